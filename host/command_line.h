@@ -1,0 +1,16 @@
+// The command tail (what follows the program's name) and its blank-separated arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "host/text.h"
+
+// Finds where the tail begins in GetCommandLineA's line and records it in the host state.
+void FindCommandTail();
+
+// n = 0: the whole tail, unchanged; n >= 1: the n-th argument, a quoted one without its quotes,
+// or the empty Text when there is none; n < 0: the empty Text. Scans the tail afresh each call.
+Text CommandArgument(std::int32_t n);
+
+// The whole tail: CommandArgument(0).
+Text CommandTail();

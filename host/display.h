@@ -1,0 +1,24 @@
+// The console display channel: text placed straight into the screen buffer at the cursor, in
+// light grey on black, wrapping at the buffer's edge and scrolling at its bottom.
+#pragma once
+
+#include "host/text.h"
+
+// The display state before the first display operation: grey on black, no scroll pending.
+void ResetDisplayState();
+
+// Places the text at the cursor, one cell per byte; the cursor ends right after it.
+void DisplayText(const Text& text);
+
+// Moves the cursor to column 0 of the next row, scrolling on the last row. Writes nothing.
+void DisplayLineEnd();
+
+// Moves the whole buffer up one row; the new last row is blank in the display attribute.
+void ScrollDisplay();
+
+// Moves the cursor to a column and row counted from 1 (out-of-range values keep the current
+// one) and clears the scroll-pending flag.
+void PlaceCursor(int column, int row);
+
+// DisplayText, then DisplayLineEnd.
+void DisplayLine(const Text& text);
