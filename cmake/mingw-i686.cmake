@@ -1,0 +1,24 @@
+# Cross build for 32-bit x86 Windows with Debian's mingw-w64 toolchain; test programs run under
+# wine through tests/win32/wine-run, with a private wine prefix inside the build directory.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+# The win32 thread model needs no winpthread DLL or library; the tool uses no threads of its own.
+find_program(CMAKE_CXX_COMPILER NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++-posix
+             i686-w64-mingw32-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES i686-w64-mingw32-windres REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Small code: every function in its own section so the linker drops what nothing calls; no
+# exceptions or run-time type information, which the tool does not use.
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-exceptions -fno-rtti")
+# The C and C++ run-times are linked in, so the program imports system DLLs only.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
+
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix")
