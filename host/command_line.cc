@@ -1,1 +1,65 @@
-// Filled in with its module.
+#include "host/command_line.h"
+
+#include "host/host_state.h"
+#include "host/platform.h"
+
+namespace {
+
+constexpr unsigned char kBlank = 32;
+constexpr unsigned char kQuote = 34;
+
+unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
+
+const char* SkipBlanks(const char* p) {
+  while (At(p) == kBlank) ++p;
+  return p;
+}
+
+}  // namespace
+
+void FindCommandTail() {
+  const char* p = os::GetCommandLineA();
+  if (At(p) == kQuote) {
+    // A quoted name runs to the next quote; with none, the line ends inside the name.
+    ++p;
+    while (At(p) != 0 && At(p) != kQuote) ++p;
+    if (At(p) == kQuote) ++p;
+    p = SkipBlanks(p);
+  } else if (At(p) == kBlank) {
+    p = SkipBlanks(p);
+  } else if (At(p) != 0) {
+    // The first byte belongs to the name whatever it is; the name ends at a byte of 32 or less.
+    ++p;
+    while (At(p) > kBlank) ++p;
+    p = SkipBlanks(p);
+  }
+  host_state.command_tail = p;
+}
+
+Text CommandArgument(std::int32_t n) {
+  const char* p = host_state.command_tail;
+  if (p == nullptr || n < 0) return Text();
+  if (n == 0) return Text(p);
+
+  std::int32_t counted = 0;
+  for (;;) {
+    p = SkipBlanks(p);
+    if (At(p) == 0) return Text();
+    const char* start;
+    const char* end;
+    if (At(p) == kQuote) {
+      start = ++p;
+      while (At(p) != 0 && At(p) != kQuote) ++p;
+      end = p;
+      if (At(p) == kQuote) ++p;
+      if (end == start) continue;  // two quotes in a row: no argument
+    } else {
+      start = p;
+      while (At(p) != 0 && At(p) != kBlank) ++p;
+      end = p;
+    }
+    if (++counted == n) return Text(start, end);
+  }
+}
+
+Text CommandTail() { return CommandArgument(0); }

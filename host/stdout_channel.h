@@ -3,6 +3,13 @@
 
 #include "host/text.h"
 
+// The platform's line end, written after the text by StdoutLine.
+#ifdef _WIN32
+inline constexpr char kLineEnd[] = "\r\n";
+#else
+inline constexpr char kLineEnd[] = "\n";
+#endif
+
 // Writes the text's bytes with one WriteFile call; nothing for the empty Text. A write that
 // fails with last-error 7, 9 or 10 ends the process with exit status 255.
 void StdoutText(const Text& text);
@@ -13,3 +20,6 @@ void StdoutLine(const Text& text);
 // True once any write on this channel has failed or come up short; the process then ends with
 // exit status 1, so that a script does not take a lost number for success.
 bool StdoutLost();
+
+// Forgets any earlier failed write, as at process start (for tests that run several cases).
+void ResetStdoutLost();

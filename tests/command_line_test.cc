@@ -1,0 +1,119 @@
+// The command tail found in a command line, and the arguments split out of a tail.
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_state.h"
+#include "host/memory_console.h"
+
+namespace {
+
+void StartWith(const std::string& line) {
+  memcon::Reset();
+  host_state = {};
+  memcon::SetCommandLine(line);
+  FindCommandTail();
+}
+
+struct TailCase {
+  const char* what;
+  std::string line;
+  std::string tail;
+};
+
+class CommandTailTest : public testing::TestWithParam<TailCase> {};
+
+TEST_P(CommandTailTest, SkipsTheProgramNameAndTheBlanksAfterIt) {
+  StartWith(GetParam().line);
+  EXPECT_EQ(CommandTail(), GetParam().tail);
+  EXPECT_EQ(memcon::CallNames(), std::vector<std::string>{"GetCommandLineA"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandTailTest,
+    testing::Values(TailCase{"plain name", "tavrix 1.2.3.4", "1.2.3.4"},
+                    TailCase{"quoted path with blanks",
+                             "\"C:\\Program Files\\Tavrix.exe\"  1.2.3.4", "1.2.3.4"},
+                    TailCase{"quoted name, no blank", "\"tavrix\"1.2.3.4", "1.2.3.4"},
+                    TailCase{"tab ends the name", "tavrix\t1.2.3.4", "\t1.2.3.4"},
+                    TailCase{"only blanks skipped", "tavrix   \t x", "\t x"},
+                    TailCase{"name alone", "tavrix", ""},
+                    TailCase{"name and blanks", "tavrix    ", ""},
+                    TailCase{"high bytes in the name", "t\x80\xff\xe9x 5", "5"},
+                    TailCase{"leading tab is part of the name", "\ttavrix x", "x"},
+                    TailCase{"leading blanks: empty name", "   tavrix x", "tavrix x"},
+                    TailCase{"empty line", "", ""},
+                    TailCase{"quote never closed", "\"C:\\tavrix 1.2.3.4", ""},
+                    TailCase{"quoted name alone", "\"tavrix\"", ""},
+                    TailCase{"control byte ends the name", "tavrix\x01x", "\x01x"},
+                    TailCase{"tail keeps trailing blanks", "tavrix  a  b ", "a  b "}),
+    [](const testing::TestParamInfo<TailCase>& info) {
+      return "Case" + std::to_string(info.index);
+    });
+
+struct ArgumentCase {
+  std::string tail;
+  std::vector<std::string> arguments;  // arguments 1, 2, 3
+};
+
+// Points the host state at a tail of our own, as FindCommandTail would.
+void UseTail(const std::string& tail) {
+  static std::string storage;
+  storage = tail;
+  host_state = {};
+  host_state.command_tail = storage.c_str();
+}
+
+class CommandArgumentTest : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandArgumentTest, SplitsAtBlanksAndDropsQuotes) {
+  UseTail(GetParam().tail);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(CommandArgument(n), GetParam().arguments[n - 1]) << "argument " << n;
+  }
+  EXPECT_EQ(CommandArgument(0), GetParam().tail);
+  EXPECT_EQ(CommandArgument(-1), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, CommandArgumentTest,
+    testing::Values(ArgumentCase{"1.2.3.4", {"1.2.3.4", "", ""}},
+                    ArgumentCase{"  a  b ", {"a", "b", ""}},
+                    ArgumentCase{"\"a b\" c", {"a b", "c", ""}},
+                    ArgumentCase{"\"\" x", {"x", "", ""}}, ArgumentCase{"x \"\" y", {"x", "y", ""}},
+                    ArgumentCase{"\"abc\"\"def\"", {"abc", "def", ""}},
+                    ArgumentCase{"\"abc\"def", {"abc", "def", ""}},
+                    ArgumentCase{"ab\"c d\"e", {"ab\"c", "d\"e", ""}},
+                    ArgumentCase{"\"abc", {"abc", "", ""}}, ArgumentCase{"\" \" z", {" ", "z", ""}},
+                    ArgumentCase{"\"\"", {"", "", ""}}, ArgumentCase{"a\tb c", {"a\tb", "c", ""}},
+                    ArgumentCase{"a\\\" b", {"a\\\"", "b", ""}},
+                    ArgumentCase{"1 2 3 4", {"1", "2", "3"}}));
+
+TEST(CommandArgument, ZeroGivesTheTailUnchanged) {
+  UseTail("  a  b ");
+  EXPECT_EQ(CommandArgument(0), "  a  b ");
+  EXPECT_EQ(CommandTail(), "  a  b ");
+  UseTail("\"\"");
+  EXPECT_EQ(CommandArgument(0), "\"\"");
+  UseTail("");
+  EXPECT_EQ(CommandArgument(0), "");
+  EXPECT_EQ(CommandArgument(1), "");
+}
+
+TEST(CommandArgument, NegativeAndFarIndicesGiveEmptyText) {
+  StartWith("tavrix a b c");
+  for (int n : {-1, -2, INT32_MIN, 4, 1000, INT32_MAX}) EXPECT_EQ(CommandArgument(n), "") << n;
+}
+
+TEST(CommandArgument, ReadsTheLineWithoutChangingIt) {
+  StartWith("tavrix \"a b\" c");
+  const std::string before = os::GetCommandLineA();
+  EXPECT_EQ(CommandArgument(1), "a b");
+  EXPECT_EQ(CommandArgument(1), "a b");  // each call scans afresh
+  EXPECT_EQ(before, os::GetCommandLineA());
+}
+
+}  // namespace
