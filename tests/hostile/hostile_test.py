@@ -1,0 +1,241 @@
+"""The built tool in hostile surroundings.
+
+Usage: hostile_test.py TOOL [TestClass ...]"""
+
+import os
+import subprocess
+import sys
+import termios
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import answer_at, run_in_terminal, run_plain  # noqa: E402
+
+NUMBER_LINE = b"3232235521\n"
+BANNER_HINT = "Run Tavrix /? for help"
+
+
+class ToolTest(unittest.TestCase):
+    def assertEnded(self, run, status=0):
+        """The run ended by itself with the status, never by a signal."""
+        self.assertIsNone(harness.signal_name(run.status), run)
+        self.assertEqual(run.status, status, run)
+
+
+class LostStandardOutput(ToolTest):
+    """A number that cannot be delivered ends the run with status 1, never with a signal."""
+
+    def test_output_that_cannot_take_the_number(self):
+        for name, kwargs in [
+            ("closed", dict(close_stdout=True)),
+            ("/dev/full", dict(stdout=open("/dev/full", "wb"))),
+            ("pipe without reader", dict(stdout=_pipe_without_reader())),
+        ]:
+            with self.subTest(stdout=name):
+                try:
+                    run = run_plain(["/b", "192.168.0.1"], **kwargs)
+                finally:
+                    if "stdout" in kwargs:
+                        _close(kwargs["stdout"])
+                self.assertEnded(run, 1)
+
+    def test_nothing_to_write_is_no_failure(self):
+        # Only a lost number counts: an invalid address writes nothing on standard output.
+        for arguments in (["/b", "abc"], ["/b"], ["/?"]):
+            with self.subTest(arguments=arguments):
+                self.assertEnded(run_plain(arguments, close_stdout=True), 0)
+
+    def test_closed_output_is_not_replaced_by_the_terminal(self):
+        # With descriptor 1 free, a descriptor the tool opens itself must not receive the number.
+        run = run_in_terminal(["192.168.0.1"], close_stdout=True, reply=answer_at(1, 1))
+        self.assertEnded(run, 1)
+        self.assertIn(BANNER_HINT, harness.visible_text(run.terminal), run)
+        self.assertNotIn(b"3232235521", run.terminal, run)
+
+
+class LongField(ToolTest):
+    """Fields of 120 000 digits convert exactly and quickly."""
+
+    def test_long_fields(self):
+        zeros = "0" * 120000
+        nines = "9" * 120000
+        for address, expected in [
+            (zeros + "192.168.0.1", 3232235521),
+            ("192.168.0." + zeros + "1", 3232235521),
+            (zeros + "1e2.0.0.1", 1677721601),  # leading zeros are no significant digits
+            ("-" + zeros + ".1.2.3", 66051),  # minus zero
+            ("1e" + zeros + "2.0.0.1", 1677721601),  # exponent digits that stay below 9999
+            ("1e-" + nines + ".2.3.4", 131844),  # exponent saturates, the field reads as 0
+            ("1" + zeros + ".0.0.1", None),  # beyond the range
+            (nines + ".0.0.1", None),
+            ("&H" + zeros + "C0.168.0.1", 3232235521),  # leading zero digits of a based integer
+        ]:
+            with self.subTest(address=address[:12] + "..." + address[-12:]):
+                run = run_plain(["/b", address])
+                self.assertEnded(run, 0)
+                line = b"" if expected is None else b"%d\n" % expected
+                self.assertEqual(run.stdout, line, run)
+
+
+class ManyArguments(ToolTest):
+    def test_sixteen_thousand_arguments(self):
+        others = ["/b" if i % 2 else "10.0.0.%d" % (i % 250) for i in range(15999)]
+        run = run_plain(["192.168.0.1", *others])
+        self.assertEnded(run, 0)
+        self.assertEqual(run.stdout, NUMBER_LINE, run)
+        print(f"16 000 arguments: {run.elapsed:.3f} s")
+
+    def test_help_switch_after_sixty_thousand_arguments(self):
+        others = ["/b" if i % 3 == 0 else "10.0.%d.1" % (i % 250) for i in range(60000)]
+        run = run_in_terminal(["192.168.0.1", *others, "/?"], stdout="pipe",
+                              reply=answer_at(1, 1))
+        self.assertEnded(run, 0)
+        self.assertEqual(run.stdout, b"", run)
+        text = harness.visible_text(run.terminal)
+        self.assertIn("USAGE:", text, run)
+        self.assertIn("Display this help.", text, run)
+        self.assertNotIn(BANNER_HINT, text, run)
+        print(f"60 001 arguments and a help switch: {run.elapsed:.3f} s")
+
+
+class SilentTerminal(ToolTest):
+    """A terminal that never answers the cursor query costs a bounded wait, nothing more."""
+
+    def test_no_answer(self):
+        for arguments, expected in [
+            (["192.168.0.1"], [BANNER_HINT, "3232235521"]),
+            (["/?"], ["USAGE:", "Display this help."]),
+            (["abc"], [BANNER_HINT, "Invalid IP address!"]),
+        ]:
+            with self.subTest(arguments=arguments):
+                run = run_in_terminal(arguments, reply=None)
+                self.assertEnded(run, 0)
+                self.assertLess(run.elapsed, 5.0, run)
+                text = harness.visible_text(run.terminal)
+                for piece in expected:
+                    self.assertIn(piece, text, run)
+                print(f"{arguments} on a silent terminal: {run.elapsed:.3f} s")
+
+    def test_wrong_answers(self):
+        for reply in [
+            b"garbage",
+            b"\x1b[99999;99999R",
+            b"\x1b[0;0R",
+            b"\x1b[;R",
+            b"\x1b[40;200R",  # outside a 24 x 80 terminal
+            b"\x1b[3;",  # cut short
+        ]:
+            with self.subTest(reply=reply):
+                run = run_in_terminal(["192.168.0.1"], reply=lambda ordinal: reply)
+                self.assertEnded(run, 0)
+                self.assertLess(run.elapsed, 5.0, run)
+                text = harness.visible_text(run.terminal)
+                self.assertIn(BANNER_HINT, text, run)
+                self.assertIn("3232235521", text, run)
+
+    def test_terminal_settings_survive(self):
+        # The user's shell gets its terminal back as it gave it: echo and line editing included.
+        run = run_in_terminal(["192.168.0.1"], reply=answer_at(5, 1))
+        self.assertEnded(run, 0)
+        iflag, oflag, _, lflag = run.modes_after[:4]
+        self.assertEqual(lflag & (termios.ECHO | termios.ICANON | termios.ISIG),
+                         run.modes_before[3] & (termios.ECHO | termios.ICANON | termios.ISIG))
+        self.assertEqual(oflag, run.modes_before[1])
+        self.assertEqual(iflag, run.modes_before[0])
+
+
+class TinyTerminal(ToolTest):
+    """A terminal of one cell, or one that reports no size at all."""
+
+    def test_tiny_sizes(self):
+        for rows, columns in [(1, 1), (0, 0), (1, 80), (24, 1), (2, 3)]:
+            for stdout in ("pipe", "terminal"):
+                for reply in (answer_at(1, 1), None):
+                    with self.subTest(size=(rows, columns), stdout=stdout,
+                                      answers=reply is not None):
+                        run = run_in_terminal(["192.168.0.1"], rows=rows, columns=columns,
+                                              stdout=stdout, reply=reply)
+                        self.assertEnded(run, 0)
+                        self.assertLess(run.elapsed, 5.0, run)
+                        if stdout == "pipe":
+                            self.assertEqual(run.stdout, NUMBER_LINE, run)
+                        else:
+                            self.assertIn(b"3232235521", run.terminal, run)
+
+
+class EveryByte(ToolTest):
+    """No byte of an argument reaches the terminal as a control."""
+
+    def strays(self, arguments, stdout="terminal"):
+        run = run_in_terminal(arguments, stdout=stdout, reply=answer_at(3, 1))
+        self.assertEnded(run, 0)
+        return harness.stray_controls(run.terminal), run
+
+    def allowed(self):
+        """What the layer itself sends around an error message and around a number."""
+        invalid, run = self.strays(["x"])
+        self.assertIn("Invalid IP address!", harness.visible_text(run.terminal), run)
+        number, run = self.strays(["1.2.3.4"])
+        self.assertIn("16909060", harness.visible_text(run.terminal), run)
+        self.assertNotIn(0x1B, invalid | number, run)
+        return invalid | number
+
+    def test_every_byte(self):
+        allowed = self.allowed()
+        for value in range(1, 256):
+            for arguments in ([bytes([value])], [b"/b", bytes([value]) + b".2.3.4"]):
+                strays, run = self.strays(arguments)
+                with self.subTest(value=value, arguments=arguments):
+                    self.assertLessEqual(strays, allowed, run)
+
+    def test_all_bytes_together(self):
+        every = bytes(range(1, 256))
+        allowed = self.allowed()
+        for arguments in ([every], [bytes([b]) for b in range(1, 256)],
+                          [every + b".1.2.3", b"1.2.3.4"]):
+            for stdout in ("terminal", "pipe"):
+                with self.subTest(arguments=arguments[0][:4], count=len(arguments),
+                                  stdout=stdout):
+                    strays, run = self.strays(arguments, stdout=stdout)
+                    self.assertLessEqual(strays, allowed, run)
+
+
+class CursorQueries(ToolTest):
+    """At most one round trip to the terminal per run, however much is drawn."""
+
+    def test_at_most_one_query(self):
+        for arguments, rows, columns in [
+            (["192.168.0.1"], 24, 80),
+            (["/?"], 24, 80),
+            (["/?"], 3, 10),  # the help screen wraps and scrolls many times
+            (["abc"], 1, 1),
+            (["/b", "192.168.0.1"], 24, 80),
+        ]:
+            for reply in (answer_at(rows, 1), None):
+                with self.subTest(arguments=arguments, size=(rows, columns),
+                                  answers=reply is not None):
+                    run = run_in_terminal(arguments, rows=rows, columns=columns, reply=reply)
+                    self.assertEnded(run, 0)
+                    queries = harness.QUERY.findall(run.terminal)
+                    self.assertLessEqual(len(queries), 1, run)
+
+
+def _pipe_without_reader():
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
+def _close(target):
+    if isinstance(target, int):
+        os.close(target)
+    elif target not in (None, subprocess.PIPE):
+        target.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    harness.TOOL = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
