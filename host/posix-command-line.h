@@ -1,0 +1,13 @@
+// The command line of a POSIX process, rebuilt in the Windows form from its arguments.
+#pragma once
+
+#include "host/text.h"
+
+namespace posix {
+
+// The line for these arguments: the program's name (in double quotes when it holds a blank or a
+// control byte, its own double quotes dropped), then each argument after one blank, an empty one
+// or one that holds a blank wrapped in double quotes.
+Text CommandLineOf(int argc, const char* const* argv);
+
+}  // namespace posix

@@ -1,0 +1,26 @@
+// The POSIX layer's handles: a HANDLE is a file descriptor plus one, so that no open descriptor
+// is ever the null handle or INVALID_HANDLE_VALUE.
+#pragma once
+
+#include <cstdint>
+
+#include "host/platform.h"
+
+namespace posix {
+
+// The handle that stands for a file descriptor.
+inline HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd) + 1);
+}
+
+// The file descriptor behind a handle; negative for the null handle and INVALID_HANDLE_VALUE.
+inline int FdOf(HANDLE handle) {
+  std::intptr_t value = reinterpret_cast<std::intptr_t>(handle) - 1;
+  return value < 0 || value > INT32_MAX ? -1 : static_cast<int>(value);
+}
+
+// Opens a file with close-on-exec on a descriptor above 2, so that a closed standard descriptor
+// is never taken over by a file of ours; -1 on failure, with errno set.
+int OpenAbove2(const char* path, int flags);
+
+}  // namespace posix
