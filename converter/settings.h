@@ -2,7 +2,7 @@
 #pragma once
 
 // Ends in " - "; the web address's host name follows it on the line.
-constexpr char kAttributionText[] = "Tavrix IPv4 address converter, by the Tavrix developers - ";
+constexpr char kAttributionText[] = "Tavrix, (c) 2026 the Tavrix developers - ";
 
 // "http://", a host name of exactly 23 characters, "/". The .invalid name reaches no one.
 constexpr char kWebAddress[] = "http://ip-tools.tavrix.invalid/";

@@ -1,0 +1,177 @@
+// What the main flow shows and prints for each kind of command tail, on the in-memory console.
+#include "converter/main_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "converter/text_ops.h"
+#include "converter/version_text.h"
+#include "host/command_line.h"
+#include "host/console_setup.h"
+#include "host/display.h"
+#include "host/host_state.h"
+#include "host/memory_console.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kAttribution = "Tavrix, (c) 2026 the Tavrix developers - ip-tools.tavrix.invalid";
+const Lines kBanner = {kAttribution, "Tavrix.exe converter version 1.0.1.2",
+                       "Run Tavrix /? for help"};
+const Lines kHelp = {kAttribution,
+                     "USAGE:",
+                     "  Tavrix.exe ipaddres [/b] [/? | /h]",
+                     "WHERE:",
+                     "  ipaddress Is the classic dotted form of an IP address (i.e 192.168.0.1).",
+                     "  /b        Suppress the banner (copyright info).",
+                     "  /? | /h   Display this help."};
+const Lines kInvalid = {"Invalid IP address!"};
+const Lines kNothing = {};
+
+Lines Join(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Runs the main flow on a command line with standard output redirected to a file, so that the
+// screen holds the display channel alone.
+struct Outcome {
+  Lines screen;
+  std::string standard_output;
+};
+
+Outcome RunTool(const std::string& command_line) {
+  memcon::Reset();
+  memcon::SetScreenSize(100, 30);
+  memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+  memcon::SetCommandLine(command_line);
+  host_state = {};
+  ResetDisplayState();
+  SetUpConsole();
+  FindCommandTail();
+  EXPECT_EQ(RunConverter(), 0);
+
+  Outcome outcome;
+  for (int y = 0; y < memcon::Cursor().Y; ++y) {
+    outcome.screen.push_back(RemoveTrailingBlanks(memcon::Row(y)));
+  }
+  outcome.standard_output = memcon::Written(memcon::StdOutput());
+  return outcome;
+}
+
+struct Case {
+  const char* tail;
+  Lines screen;
+  const char* standard_output;
+};
+
+class MainFlowTest : public testing::TestWithParam<Case> {};
+
+TEST_P(MainFlowTest, ShowsAndPrints) {
+  const Case& c = GetParam();
+  Outcome outcome = RunTool(std::string("tavrix ") + c.tail);
+  EXPECT_EQ(outcome.screen, c.screen) << "tail: " << c.tail;
+  EXPECT_EQ(outcome.standard_output, c.standard_output) << "tail: " << c.tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, MainFlowTest,
+    testing::Values(
+        Case{"", kBanner, ""}, Case{"\"\"", kBanner, ""},
+        // A help switch anywhere wins over everything else.
+        Case{"/?", kHelp, ""}, Case{"-?", kHelp, ""}, Case{"/h", kHelp, ""}, Case{"-H", kHelp, ""},
+        Case{"/help", kHelp, ""}, Case{"-hosts", kHelp, ""}, Case{"/b /?", kHelp, ""},
+        Case{"192.168.0.1 /?", kHelp, ""}, Case{"192.168.0.1-h", kHelp, ""},
+        Case{"a/hb", kHelp, ""}, Case{"\"x -h\"", kHelp, ""},
+        // Banner switches.
+        Case{"/b", kNothing, ""}, Case{"/b 192.168.0.1", kNothing, "3232235521\n"},
+        Case{"192.168.0.1 /B", kNothing, "3232235521\n"},
+        Case{"-bogus 192.168.0.1", kNothing, "3232235521\n"},
+        Case{"/bogus -Banana 1.2.3.4", kNothing, "16909060\n"},
+        Case{"-b1.2.3.4", kNothing, ""}, Case{"\"/b 1.2.3.4\"", kNothing, ""},
+        Case{"/B abc", kInvalid, ""},
+        // Not banner switches: taken as the address.
+        Case{"/", Join(kBanner, kInvalid), ""}, Case{"b", Join(kBanner, kInvalid), ""},
+        Case{"--b", Join(kBanner, kInvalid), ""}, Case{"\\b", Join(kBanner, kInvalid), ""},
+        // Addresses.
+        Case{"192.168.0.1", kBanner, "3232235521\n"},
+        Case{"10.0.0.1 192.168.0.1", kBanner, "167772161\n"},
+        Case{"255.255.255.255", kBanner, "4294967295\n"},
+        Case{"\" 1 . 2 . 3 . 4 \"", kBanner, "16909060\n"},
+        Case{"0.0.0.0", Join(kBanner, kInvalid), ""}, Case{"abc", Join(kBanner, kInvalid), ""}));
+
+TEST(MainFlowVersionTest, BannerLeavesOutTheVersionLineWhenTheRecordCannotBeRead) {
+  const Lines two_lines = {kAttribution, "Run Tavrix /? for help"};
+  struct Fault {
+    const char* what;
+    void (*arrange)();
+  };
+  const Fault faults[] = {
+      {"no record", [] { memcon::RemoveVersionRecord("C:\\Tools\\Tavrix.exe"); }},
+      {"info fails",
+       [] {
+         memcon::SetVersionRecord("C:\\Tools\\Tavrix.exe", memcon::FixedInfo(1, 0, 1, 2),
+                                  memcon::VersionFault::kInfoFails);
+       }},
+      {"no root block",
+       [] {
+         memcon::SetVersionRecord("C:\\Tools\\Tavrix.exe", memcon::FixedInfo(1, 0, 1, 2),
+                                  memcon::VersionFault::kNoRootBlock);
+       }},
+  };
+  for (const Fault& fault : faults) {
+    memcon::Reset();
+    fault.arrange();
+    EXPECT_EQ(GetOwnVersionText(""), "") << fault.what;
+  }
+  // The whole run, on the screen: two banner lines and the number.
+  memcon::Reset();
+  memcon::RemoveVersionRecord("C:\\Tools\\Tavrix.exe");
+  memcon::SetCommandLine("tavrix 1.2.3.4");
+  host_state = {};
+  ResetDisplayState();
+  SetUpConsole();
+  FindCommandTail();
+  RunConverter();
+  EXPECT_EQ(RemoveTrailingBlanks(memcon::Row(0)), two_lines[0]);
+  EXPECT_EQ(RemoveTrailingBlanks(memcon::Row(1)), two_lines[1]);
+  EXPECT_EQ(RemoveTrailingBlanks(memcon::Row(2)), "16909060");
+}
+
+TEST(MainFlowVersionTest, VersionTextHasTheFourHalvesOfTheFileVersion) {
+  memcon::Reset();
+  memcon::SetVersionRecord("C:\\Tools\\Tavrix.exe", memcon::FixedInfo(65535, 0, 7, 12345));
+  EXPECT_EQ(GetOwnVersionText(""), "65535.0.7.12345");
+  memcon::SetVersionRecord("D:\\other.exe", memcon::FixedInfo(3, 14, 15, 9));
+  EXPECT_EQ(GetOwnVersionText("D:\\other.exe"), "3.14.15.9");
+  // The lookup asks for the running executable's path, then reads its record in this order.
+  memcon::ClearCalls();
+  GetOwnVersionText("");
+  EXPECT_EQ(memcon::CallNames(),
+            (Lines{"GetModuleFileNameA", "GetFileVersionInfoSizeA", "GetFileVersionInfoA",
+                   "VerQueryValueA"}));
+  EXPECT_EQ(memcon::Calls()[0], "GetModuleFileNameA(null,260)");
+  EXPECT_EQ(memcon::Calls()[3], "VerQueryValueA(\\,52)");
+}
+
+TEST(TextOpsTest, UpperCaseMapsAsciiAndSevenCodePage437Letters) {
+  EXPECT_EQ(UpperCase("az-AZ/?{}"), "AZ-AZ/?{}");
+  EXPECT_EQ(UpperCase("\x84\x94\x81\x82\xA4\x86\x87"), "\x8E\x99\x9A\x90\xA5\x8F\x80");
+  EXPECT_EQ(UpperCase("\xE4\x85\xFF"), "\xE4\x85\xFF");  // every other byte stays
+  EXPECT_EQ(UpperCase(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+TEST(TextOpsTest, SliceSearchAndTrimCountFromOne) {
+  EXPECT_EQ(Slice("http://x", 8, 23), "x");
+  EXPECT_EQ(Slice("ab", 3, 1), "");
+  EXPECT_EQ(Slice("ab", 1, 5), "ab");
+  EXPECT_EQ(Search("a/hb", "/H"), 0u);  // case counts
+  EXPECT_EQ(Search("A/HB", "/H"), 2u);
+  EXPECT_EQ(RemoveTrailingBlanks("/b  "), "/b");
+  EXPECT_EQ(RemoveTrailingBlanks("/b\t"), "/b\t");
+}
+
+}  // namespace
