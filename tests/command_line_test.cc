@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,22 @@ void StartWith(const std::string& line) {
   FindCommandTail();
 }
 
+// A short test name: the words joined by underscores.
+std::string Label(const char* what) {
+  std::string label = what;
+  for (char& c : label) {
+    if (c == ' ') c = '_';
+  }
+  return label;
+}
+
 struct TailCase {
   const char* what;
   std::string line;
   std::string tail;
 };
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << Label(c.what); }
 
 class CommandTailTest : public testing::TestWithParam<TailCase> {};
 
@@ -58,6 +70,8 @@ struct ArgumentCase {
   std::string tail;
   std::vector<std::string> arguments;  // arguments 1, 2, 3
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << memcon::Escape(c.tail); }
 
 // Points the host state at a tail of our own, as FindCommandTail would.
 void UseTail(const std::string& tail) {

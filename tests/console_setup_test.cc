@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ struct Redirection {
   bool display_through_output;
 };
 
+void PrintTo(const Redirection& r, std::ostream* os) {
+  for (const char* c = r.what; *c != '\0'; ++c) *os << (*c == ' ' ? '_' : *c);
+}
+
 class RedirectionTest : public ConsoleSetupTest, public testing::WithParamInterface<Redirection> {};
 
 TEST_P(RedirectionTest, ChoosesTheDisplayHandleAndLeavesTheNumberToStandardOutput) {
@@ -105,14 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Redirection{"standard output redirected", true, false, false, true, false},
                     Redirection{"only standard error redirected", false, true, false, true, true},
                     Redirection{"both redirected", true, true, false, false, false},
-                    Redirection{"standard input redirected", false, false, true, true, true}),
-    [](const testing::TestParamInfo<Redirection>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c) {
-        if (*c != ' ') name += *c;
-      }
-      return name;
-    });
+                    Redirection{"standard input redirected", false, false, true, true, true}));
 
 TEST_F(ConsoleSetupTest, ParentHandlesReplaceTheStandardOnesButNotTheDisplay) {
   HANDLE input = memcon::NewHandle(memcon::Kind::kFile);
@@ -157,6 +155,11 @@ struct CursorCheck {
   DWORD output_size;
   std::vector<std::string> calls;  // from the first GetConsoleCursorInfo on
 };
+
+void PrintTo(const CursorCheck& c, std::ostream* os) {
+  *os << "display_" << c.display_result << "_" << c.display_size << "_output_" << c.output_result
+      << "_" << c.output_size;
+}
 
 class CursorCheckTest : public ConsoleSetupTest, public testing::WithParamInterface<CursorCheck> {};
 

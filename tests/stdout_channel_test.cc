@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ struct LostWrite {
   DWORD written;
 };
 
+void PrintTo(const LostWrite& w, std::ostream* os) {
+  std::string label = w.what;
+  for (char& c : label) {
+    if (c == ' ' || c == ',') c = '_';
+  }
+  *os << label;
+}
+
 class LostWriteTest : public StdoutChannelTest, public testing::WithParamInterface<LostWrite> {};
 
 TEST_P(LostWriteTest, IsSilentTheLineEndIsStillWrittenAndTheLossIsKept) {
@@ -90,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, LostWriteTest,
                                          LostWrite{"disk full after a part", ERROR_DISK_FULL, 4},
                                          LostWrite{"pipe being closed", ERROR_NO_DATA, 0},
                                          LostWrite{"short write without error", 0, 9},
-                                         LostWrite{"nothing written, no error", 0, 0},
+                                         LostWrite{"nothing written no error", 0, 0},
                                          LostWrite{"error with every byte written",
                                                    ERROR_ACCESS_DENIED, memcon::kAllBytes},
                                          LostWrite{"not enough memory", ERROR_NOT_ENOUGH_MEMORY,
