@@ -96,26 +96,24 @@ long double ReadDecimal(Cursor at, Cursor end) {
   std::uint64_t m = 0;
   int k = 0;
   std::int64_t p = 0;
-  bool any_digit = false, point = false, significant = false;
-  for (; at != end; ++at) {
-    unsigned char c = *at;
-    if (IsDecimalDigit(c)) {
-      any_digit = true;
-      if (!significant && c == '0') {
-        if (point) --p;  // a zero between the point and the first significant digit
-        continue;
-      }
-      significant = true;
-      if (k < kKeptDigits) m = m * 10 + (c - '0'), ++k;
-      if (!point) ++p;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
+  auto keep = [&](unsigned char c) {
+    if (k < kKeptDigits) m = m * 10 + (c - '0'), ++k;
+  };
+  // Zeros in front carry nothing; every digit after them is significant and moves the point.
+  while (at != end && *at == '0') ++at;
+  for (; at != end && IsDecimalDigit(*at); ++at) keep(*at), ++p;
+  if (at != end && *at == '.') {
+    ++at;
+    // With no significant digit yet, zeros after the point make P negative: 0.005 has P = -2.
+    if (k == 0) {
+      Cursor zeros = at;
+      while (at != end && *at == '0') ++at;
+      p = -(at - zeros);
     }
+    for (; at != end && IsDecimalDigit(*at); ++at) keep(*at);
   }
   // No digit at all, or only zeros: the exponent does not matter.
-  if (!any_digit || !significant) return Signed(negative, 0.0L);
+  if (k == 0) return Signed(negative, 0.0L);
 
   // Exponent X, saturating at 9999 however many digits it has.
   int x = 0;
