@@ -1,0 +1,77 @@
+// FindCommandTail and CommandArgument on any NUL-terminated command line. The line sits in a heap
+// block of exactly its size, so that AddressSanitizer catches any read past its NUL; this file
+// provides the one platform operation that the command line uses.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "host/command_line.h"
+#include "host/platform.h"
+#include "host/text.h"
+
+namespace {
+
+char* command_line = nullptr;
+
+[[noreturn]] void Fail(const char* what, const Text& line, std::int32_t n) {
+  std::fprintf(stderr, "%s (argument %d) for the line of %zu bytes:", what, n, line.size());
+  for (unsigned char c : line) std::fprintf(stderr, " %02X", c);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+}  // namespace
+
+namespace os {
+
+// The fuzzer's command line, as GetCommandLineA hands it out.
+LPSTR GetCommandLineA() { return command_line; }
+
+}  // namespace os
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const Text line(bytes, strnlen(bytes, size));
+  std::unique_ptr<char[]> block(new char[line.size() + 1]);
+  std::memcpy(block.get(), line.c_str(), line.size() + 1);
+  command_line = block.get();
+
+  FindCommandTail();
+  const Text tail = CommandTail();
+
+  // The tail is what is left of the line once the name and the blanks after it are skipped.
+  if (tail.size() > line.size() ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+    Fail("the tail is not the end of the line", line, 0);
+  }
+  if (!tail.empty() && tail[0] == ' ') Fail("the tail begins with a blank", line, 0);
+  if (!line.empty() && line[0] != '"' && line[0] != ' ' && tail.size() == line.size()) {
+    Fail("an unquoted name was not skipped", line, 0);
+  }
+  if (CommandArgument(0) != tail) Fail("argument 0 is not the tail", line, 0);
+  if (!CommandArgument(-1).empty()) Fail("argument -1 is not empty", line, -1);
+  std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  if (!CommandArgument(lowest).empty()) Fail("a negative argument is not empty", line, lowest);
+
+  // Each argument is a piece of the tail, after the piece of the one before.
+  std::size_t from = 0;
+  std::int32_t n = 1;
+  for (;; ++n) {
+    Text argument = CommandArgument(n);
+    if (argument.empty()) break;
+    if (static_cast<std::size_t>(n) > tail.size()) Fail("more arguments than bytes", line, n);
+    std::size_t at = tail.find(argument, from);
+    if (at == Text::npos) Fail("an argument is not a piece of the tail", line, n);
+    from = at + argument.size();
+  }
+  // The first empty argument ends the list.
+  if (!CommandArgument(n + 1).empty() || !CommandArgument(n + 7).empty()) {
+    Fail("an argument follows the first empty one", line, n);
+  }
+
+  command_line = nullptr;
+  return 0;
+}

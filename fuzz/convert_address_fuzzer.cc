@@ -1,0 +1,88 @@
+// ReadNumber and ConvertAddress on any bytes, NUL included: no crash, no undefined behaviour, a
+// finite number, and an address value that agrees with reading its four fields one by one.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "converter/convert_address.h"
+#include "converter/read_number.h"
+#include "host/numeric_mode.h"
+#include "host/text.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const Text& text) {
+  std::fprintf(stderr, "%s for the %zu bytes:", what, text.size());
+  for (unsigned char c : text) std::fprintf(stderr, " %02X", c);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+// The value by the rules, from ReadNumber of each field: 0 unless there are exactly three points
+// and every field rounds (ties to even) into 0..255.
+std::uint32_t ExpectedAddress(const Text& address) {
+  std::uint32_t value = 0;
+  std::size_t start = 0;
+  int fields = 0;
+  for (std::size_t i = 0; i <= address.size(); ++i) {
+    if (i < address.size() && address[i] != '.') continue;
+    if (++fields > 4) return 0;
+    long double rounded = std::nearbyintl(ReadNumber(address.substr(start, i - start)));
+    if (!(rounded >= 0 && rounded <= 255)) return 0;
+    value = value * 256 + static_cast<std::uint32_t>(rounded);
+    start = i + 1;
+  }
+  return fields == 4 ? value : 0;
+}
+
+// The value of a strict address (four fields of one to three decimal digits), found without
+// ReadNumber; -1 when the text is not of that form.
+std::int64_t StrictAddress(const Text& address) {
+  std::int64_t value = 0;
+  int fields = 0;
+  int digits = 0;
+  int field = 0;
+  for (std::size_t i = 0; i <= address.size(); ++i) {
+    if (i == address.size() || address[i] == '.') {
+      if (digits == 0 || field > 255) return -1;
+      value = value * 256 + field;
+      ++fields;
+      digits = field = 0;
+    } else if (address[i] >= '0' && address[i] <= '9' && digits < 3) {
+      field = field * 10 + (address[i] - '0');
+      ++digits;
+    } else {
+      return -1;
+    }
+  }
+  return fields == 4 ? value : -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  LoadNumericMode();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Text text(reinterpret_cast<const char*>(data), size);
+
+  long double number = ReadNumber(text);
+  if (!std::isfinite(number)) Fail("ReadNumber gave a value that is not finite", text);
+  // The view over the fuzzer's own block, which ends exactly where the bytes end.
+  long double in_place = ReadNumberIn(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (std::signbit(in_place) != std::signbit(number) || !(in_place == number)) {
+    Fail("ReadNumberIn differs from ReadNumber", text);
+  }
+
+  const Text copy = text;
+  std::uint32_t value = ConvertAddress(text);
+  if (text != copy) Fail("ConvertAddress changed its argument", text);
+  if (value != ExpectedAddress(text)) Fail("ConvertAddress disagrees with its fields", text);
+  std::int64_t strict = StrictAddress(text);
+  if (strict >= 0 && value != strict) Fail("ConvertAddress misreads a plain address", text);
+  return 0;
+}
