@@ -8,8 +8,16 @@ target_link_libraries(tavrix_win32 PUBLIC tavrix_numeric_mode kernel32 version o
 
 # The resources: the icon is drawn at build time; the version numbers are the project's and the
 # web address the banner's own.
-file(STRINGS ${CMAKE_SOURCE_DIR}/converter/settings.h tavrix_web_line REGEX "kWebAddress\\[\\] = ")
-string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" TAVRIX_WEB_ADDRESS "${tavrix_web_line}")
+# (The two settings are also read by the tests, which check the banner's attribution line.)
+foreach(setting WebAddress AttributionText)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/converter/settings.h line REGEX "k${setting}\\[\\] = \"")
+  string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" TAVRIX_${setting} "${line}")
+  if(NOT TAVRIX_${setting})
+    message(FATAL_ERROR "converter/settings.h: no one-line k${setting} to read")
+  endif()
+endforeach()
+set(TAVRIX_WEB_ADDRESS ${TAVRIX_WebAddress})
+set(TAVRIX_ATTRIBUTION_TEXT ${TAVRIX_AttributionText})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS converter/settings.h)
 
 set(TAVRIX_ICON_FILE ${CMAKE_BINARY_DIR}/generated/tavrix.ico)

@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+"""Tavrix.exe under wine on a real terminal: a tmux pane of 100 by 30 on a private tmux server.
+
+With no X display wine drives the pane through its tty console backend, which keeps a screen
+buffer the size of the terminal and draws it with VT sequences, so the screen-buffer writes of the
+display channel show up in the pane. Each case runs in a fresh session; the test waits for the
+command's exit marker and compares the pane's text.
+
+Usage: terminal_test.py --wine-run SCRIPT --prefix DIR --exe Tavrix.exe --version 1.0.1.2
+           --attribution-text TEXT --web-address http://HOST/
+           --other-exe Tavrix-other.exe --other-version 9.8.7.6 --bare-exe Tavrix-bare.exe
+"""
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+HELP = [
+    "USAGE:",
+    "  Tavrix.exe ipaddres [/b] [/? | /h]",
+    "WHERE:",
+    "  ipaddress Is the classic dotted form of an IP address (i.e 192.168.0.1).",
+    "  /b        Suppress the banner (copyright info).",
+    "  /? | /h   Display this help.",
+]
+MARKER = "[exit "
+
+
+class Pane:
+    """A private tmux server; each case runs one shell command in a new session."""
+
+    def __init__(self):
+        self.socket = f"tavrix-win32-{os.getpid()}"
+        self.count = 0
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
+                              capture_output=True, text=True).stdout
+
+    def run(self, command, timeout=60):
+        """Runs the command in a 100 by 30 pane; returns the pane's lines, trailing blanks cut."""
+        self.count += 1
+        name = f"case{self.count}"
+        script = f'{command}; echo "{MARKER}$?]"; exec sleep 600'
+        self.tmux("new-session", "-d", "-s", name, "-x", "100", "-y", "30", "sh", "-c", script)
+        deadline = time.monotonic() + timeout
+        try:
+            while True:
+                lines = [line.rstrip() for line in
+                         self.tmux("capture-pane", "-p", "-t", name).split("\n")]
+                if any(line.startswith(MARKER) for line in lines) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
+        finally:
+            self.tmux("kill-session", "-t", name)
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--attribution-text", required=True)
+    parser.add_argument("--web-address", required=True)
+    parser.add_argument("--other-exe", required=True, help="the tool with another version record")
+    parser.add_argument("--other-version", required=True)
+    parser.add_argument("--bare-exe", required=True, help="the tool without a version record")
+    args = parser.parse_args()
+
+    def under_wine(exe):
+        return " ".join(shlex.quote(part) for part in
+                        [os.path.abspath(args.wine_run), "--prefix", os.path.abspath(args.prefix),
+                         os.path.abspath(exe)])
+
+    tool = under_wine(args.exe)
+    # The attribution text and the host name of the web address (from position 8, 23 characters).
+    attribution = args.attribution_text + args.web_address[7:7 + 23]
+    banner = [attribution, f"Tavrix.exe converter version {args.version}",
+              "Run Tavrix /? for help"]
+    scratch = tempfile.mkdtemp(prefix="tavrix-win32-terminal-")
+    out, err = os.path.join(scratch, "out"), os.path.join(scratch, "err")
+
+    # (what the case shows, shell command, expected pane lines, expected files or None)
+    cases = [
+        ("no arguments: the banner with the version from the record", tool,
+         banner + ["[exit 0]"], None),
+        ("the version line comes from the running file's own record", under_wine(args.other_exe),
+         [attribution, f"Tavrix.exe converter version {args.other_version}",
+          "Run Tavrix /? for help", "[exit 0]"], None),
+        ("without a version record the banner has no version line", under_wine(args.bare_exe),
+         [attribution, "Run Tavrix /? for help", "[exit 0]"], None),
+        ("/?: the help screen only", f"{tool} /?", [attribution] + HELP + ["[exit 0]"], None),
+        ("abc: the banner, then the message", f"{tool} abc",
+         banner + ["Invalid IP address!", "[exit 0]"], None),
+        ("/B abc: the message alone", f"{tool} /B abc", ["Invalid IP address!", "[exit 0]"], None),
+        ("an address: the banner, then the number on the same console",
+         f"{tool} 192.168.0.1", banner + ["3232235521", "[exit 0]"], None),
+        ("standard output to a file: the banner stays on the console",
+         f"{tool} 192.168.0.1 >{out}", banner + ["[exit 0]"], (b"3232235521\r\n", None)),
+        ("both channels to files: nothing is shown, the number is in the file",
+         f"{tool} 192.168.0.1 >{out} 2>{err}", ["[exit 0]"], (b"3232235521\r\n", b"")),
+        ("both redirected, an invalid address: nothing anywhere",
+         f"{tool} abc >{out} 2>{err}", ["[exit 0]"], (b"", b"")),
+        # The cursor starts on the last row: every line scrolls the buffer up by one, and the
+        # shell's own line end after the marker leaves one more blank row at the bottom.
+        ("on the last row the screen scrolls", f"seq 1 40; {tool} abc",
+         [str(n) for n in range(17, 41)] + banner + ["Invalid IP address!", "[exit 0]"], None),
+    ]
+
+    pane = Pane()
+    failures = 0
+    try:
+        for title, command, expected, files in cases:
+            for path in (out, err):
+                if os.path.exists(path):
+                    os.remove(path)
+            lines = pane.run(command)
+            ok = lines == expected
+            detail = ""
+            if files is not None:
+                expected_out, expected_err = files
+                got_out = open(out, "rb").read() if os.path.exists(out) else None
+                got_err = open(err, "rb").read() if os.path.exists(err) else None
+                if got_out != expected_out or (expected_err is not None and got_err != expected_err):
+                    ok = False
+                    detail = f"\n    files: stdout {got_out!r}, stderr {got_err!r}"
+            failures += not ok
+            print(f"{'ok  ' if ok else 'FAIL'} {title}{detail}")
+            if not ok:
+                print("    pane:     " + "\n              ".join(repr(l) for l in lines))
+                print("    expected: " + "\n              ".join(repr(l) for l in expected))
+    finally:
+        pane.close()
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
