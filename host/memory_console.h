@@ -47,7 +47,7 @@
 //                                    removed, escaped the same way
 //   CURSOR <x> <y>
 //   EXIT <status>                    the last line
-// Example: EXPECT_EXIT(ProgramEntry(), ExitedWithCode(0), "WRITTEN out 3232235521%0D%0A\n");
+// Example: EXPECT_EXIT(ProgramEntry(), ExitedWithCode(0), "WRITTEN out 3232235521%0A\n");
 #pragma once
 
 #include <cstdint>

@@ -211,6 +211,14 @@ TEST_F(DisplayTest, ScrollMovesTheWholeBufferUpAndLeavesTheCursor) {
   ExpectCursor(1, 1);
 }
 
+// A cursor reported outside the buffer leaves no room on its row: nothing is written (and the
+// placement loop cannot spin on a chunk of no cells).
+TEST_F(DisplayTest, CursorReportedOutsideTheBufferWritesNothing) {
+  Screen(10, 3, 10, 1);
+  DisplayText("abc");
+  EXPECT_EQ(memcon::CallNames(), std::vector<std::string>{"GetConsoleScreenBufferInfo"});
+}
+
 TEST_F(DisplayTest, NothingHappensWhenTheDisplayHandleIsNoConsole) {
   memcon::SetKind(memcon::StdError(), memcon::Kind::kFile);
   host_state.display_handle = memcon::StdError();
