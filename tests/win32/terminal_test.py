@@ -40,12 +40,13 @@ class Pane:
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
                               capture_output=True, text=True).stdout
 
-    def run(self, command, timeout=60):
-        """Runs the command in a 100 by 30 pane; returns the pane's lines, trailing blanks cut."""
+    def run(self, command, width=100, timeout=60):
+        """Runs the command in a pane of the width and 30 rows; returns the pane's lines, with
+        trailing blanks cut."""
         self.count += 1
         name = f"case{self.count}"
         script = f'{command}; echo "{MARKER}$?]"; exec sleep 600'
-        self.tmux("new-session", "-d", "-s", name, "-x", "100", "-y", "30", "sh", "-c", script)
+        self.tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", "30", "sh", "-c", script)
         deadline = time.monotonic() + timeout
         try:
             while True:
@@ -90,7 +91,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="tavrix-win32-terminal-")
     out, err = os.path.join(scratch, "out"), os.path.join(scratch, "err")
 
-    # (what the case shows, shell command, expected pane lines, expected files or None)
+    # (what the case shows, shell command, expected pane lines, expected files or None, width)
     cases = [
         ("no arguments: the banner with the version from the record", tool,
          banner + ["[exit 0]"], None),
@@ -115,16 +116,20 @@ def main():
         # shell's own line end after the marker leaves one more blank row at the bottom.
         ("on the last row the screen scrolls", f"seq 1 40; {tool} abc",
          [str(n) for n in range(17, 41)] + banner + ["Invalid IP address!", "[exit 0]"], None),
+        # A line longer than the buffer is wide goes on at column 0 of the next row.
+        ("a line wider than the screen wraps at its edge", tool,
+         [attribution[i:i + 40].rstrip() for i in range(0, len(attribution), 40)] + banner[1:]
+         + ["[exit 0]"], None, 40),
     ]
 
     pane = Pane()
     failures = 0
     try:
-        for title, command, expected, files in cases:
+        for title, command, expected, files, *width in cases:
             for path in (out, err):
                 if os.path.exists(path):
                     os.remove(path)
-            lines = pane.run(command)
+            lines = pane.run(command, *width)
             ok = lines == expected
             detail = ""
             if files is not None:
