@@ -26,12 +26,14 @@ add_custom_command(
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/resources/make-icon.py ${TAVRIX_ICON_FILE}
   DEPENDS ${CMAKE_SOURCE_DIR}/resources/make-icon.py
   COMMENT "Drawing the icon")
+add_custom_target(tavrix_icon DEPENDS ${TAVRIX_ICON_FILE})
 configure_file(resources/tavrix.rc.in ${CMAKE_BINARY_DIR}/generated/tavrix.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/generated/tavrix.rc PROPERTIES
   OBJECT_DEPENDS ${TAVRIX_ICON_FILE})
 
 # Its own target, so that the compiler's warning options never reach the resource compiler.
 add_library(tavrix_resources OBJECT ${CMAKE_BINARY_DIR}/generated/tavrix.rc)
+add_dependencies(tavrix_resources tavrix_icon)
 
 add_executable(tavrix_exe host/main-win32.cc $<TARGET_OBJECTS:tavrix_resources>)
 tavrix_warnings(tavrix_exe)
