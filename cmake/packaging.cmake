@@ -37,10 +37,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tavrix developers")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The shared libraries' packages and versions, as dpkg-shlibdeps reads them from the binary;
-  # without dpkg-dev the run-time libraries are named without versions.
+  # A static tool depends on nothing. Otherwise dpkg-shlibdeps reads the shared libraries'
+  # packages and versions from the binary; without dpkg-dev they are named without versions.
+  set(tavrix_link_options "")
+  if(TARGET tavrix)
+    get_target_property(tavrix_link_options tavrix LINK_OPTIONS)
+  endif()
   find_program(TAVRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(TAVRIX_DPKG_SHLIBDEPS)
+  if("-static" IN_LIST tavrix_link_options)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  elseif(TAVRIX_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")

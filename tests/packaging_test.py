@@ -152,7 +152,6 @@ def check_deb(args):
     description = deb_field(deb, "Description").splitlines()
     check(description and description[0] == "Dotted IP address to integer converter"
           and len(description) > 1, f"description {description}")
-    check("libc6" in deb_field(deb, "Depends"), f"depends {deb_field(deb, 'Depends')!r}")
 
     # Regular files of the data archive, with their modes and owners.
     listing = run(["dpkg-deb", "-c", deb])
@@ -168,6 +167,13 @@ def check_deb(args):
 
     unpacked = fresh(os.path.join(scratch, "unpacked"))
     check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, "dpkg-deb -x failed")
+    # A dynamic tool names the C library's package; a static one depends on nothing.
+    needed = run(["readelf", "-d", os.path.join(unpacked, "usr/bin/tavrix")]).stdout
+    depends = deb_field(deb, "Depends")
+    if "(NEEDED)" in needed:
+        check("libc6" in depends, f"a dynamic tool with the dependencies {depends!r}")
+    else:
+        check(depends == "", f"a static tool with the dependencies {depends!r}")
     run_examples(os.path.join(unpacked, "usr/share/man/man1/tavrix.1"),
                  os.path.join(unpacked, "usr/bin"))
 
