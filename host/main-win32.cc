@@ -33,14 +33,23 @@ void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
+// The whole set that the library keeps in one object, so that no call pulls that object in.
 namespace std {
 
+void __throw_bad_exception() { RuntimeFailure(); }
 void __throw_bad_alloc() { RuntimeFailure(); }
 void __throw_bad_array_new_length() { RuntimeFailure(); }
-void __throw_length_error(const char*) { RuntimeFailure(); }
+void __throw_bad_cast() { RuntimeFailure(); }
+void __throw_bad_typeid() { RuntimeFailure(); }
 void __throw_logic_error(const char*) { RuntimeFailure(); }
+void __throw_domain_error(const char*) { RuntimeFailure(); }
 void __throw_invalid_argument(const char*) { RuntimeFailure(); }
+void __throw_length_error(const char*) { RuntimeFailure(); }
 void __throw_out_of_range(const char*) { RuntimeFailure(); }
 void __throw_out_of_range_fmt(const char*, ...) { RuntimeFailure(); }
+void __throw_runtime_error(const char*) { RuntimeFailure(); }
+void __throw_range_error(const char*) { RuntimeFailure(); }
+void __throw_overflow_error(const char*) { RuntimeFailure(); }
+void __throw_underflow_error(const char*) { RuntimeFailure(); }
 
 }  // namespace std
