@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""The built tool against a terminal that the test plays itself (a pseudo-terminal whose master
+side answers the cursor query, or does not), and against pipes with no terminal at all.
+
+Usage: pty_test.py TAVRIX VERSION
+"""
+import fcntl
+import os
+import re
+import select
+import struct
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+TOOL = ""
+VERSION = ""
+QUERY = b"\x1b[6n"
+
+
+class Terminal:
+    """A pseudo-terminal of 24 x 80 that is the controlling terminal of the tool run on it."""
+
+    def __init__(self, *args, term="xterm"):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.modes = termios.tcgetattr(self.slave)
+        self.output = b""
+        self.process = subprocess.Popen(
+            [TOOL, *args], stdin=self.slave, stdout=self.slave, stderr=self.slave,
+            start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
+            env=dict(os.environ, TERM=term))
+
+    def read_until(self, marker, seconds=10):
+        deadline = time.monotonic() + seconds
+        while marker not in self.output:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                raise AssertionError(f"no {marker!r} in {self.output!r}")
+            self.output += os.read(self.master, 4096)
+        return self.output
+
+    def finish(self):
+        """Waits for the tool to end and returns its exit status; all its output is then read."""
+        status = self.process.wait(timeout=10)
+        while select.select([self.master], [], [], 0)[0]:
+            self.output += os.read(self.master, 4096)
+        return status
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class CursorQueryTest(unittest.TestCase):
+
+    def setUp(self):
+        self.terminal = None
+
+    def tearDown(self):
+        if self.terminal:
+            self.terminal.close()
+
+    def start(self, *args, **kwargs):
+        self.terminal = Terminal(*args, **kwargs)
+        return self.terminal
+
+    def test_answer_places_the_text_and_modes_come_back(self):
+        t = self.start("1.2.3.4")
+        t.read_until(QUERY)
+        # Just for the query: no echo, no line input.
+        lflag = termios.tcgetattr(t.slave)[3]
+        self.assertEqual(lflag & (termios.ICANON | termios.ECHO), 0)
+        os.write(t.master, b"\x1b[3;5R")
+        self.assertEqual(t.finish(), 0)
+        after = t.output.split(QUERY, 1)[1]
+        # Row 3, column 5 counted from 1, light grey on black.
+        self.assertTrue(after.startswith(b"\x1b[3;5H\x1b[0;37;40mTavrix"), after)
+        self.assertNotIn(b"3;5R", after)  # the answer was not echoed
+        self.assertEqual(after.count(b"\x1b[6n"), 0)  # asked once
+        self.assertTrue(after.endswith(b"16909060\r\n"), after)
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
+    def test_no_answer_gives_plain_lines_and_interrupts_do_not_end_the_tool(self):
+        t = self.start("1.2.3.4")
+        t.read_until(QUERY)
+        os.write(t.master, b"\x03\x1c")  # Ctrl+C and Ctrl+\ while the tool waits
+        self.assertEqual(t.finish(), 0)
+        after = t.output.split(QUERY, 1)[1]
+        self.assertRegex(after, rb"^[^\x1b\r\n]+ - [^\x1b\r\n]+\r\n" +
+                         re.escape(f"Tavrix.exe converter version {VERSION}\r\n"
+                                   "Run Tavrix /? for help\r\n16909060\r\n".encode()) + b"$")
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
+    def test_dumb_terminal_is_not_asked(self):
+        t = self.start("/b", "abc", term="dumb")
+        self.assertEqual(t.finish(), 0)
+        self.assertEqual(t.output, b"Invalid IP address!\r\n")
+
+
+class PipeTest(unittest.TestCase):
+
+    def run_tool(self, *args, stdout):
+        return subprocess.run([TOOL, *args], stdin=subprocess.DEVNULL, stdout=stdout,
+                              stderr=subprocess.PIPE, start_new_session=True, timeout=10)
+
+    def test_pipe_holds_the_number_alone(self):
+        done = self.run_tool("192.168.0.1", stdout=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"3232235521\n", b""))
+
+    def test_pipe_whose_reader_has_gone(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            done = self.run_tool("192.168.0.1", stdout=writer)
+        finally:
+            os.close(writer)
+        # A failed write, not a death by SIGPIPE.
+        self.assertEqual((done.returncode, done.stderr), (1, b""))
+
+
+if __name__ == "__main__":
+    TOOL, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)
