@@ -13,6 +13,7 @@ Usage: terminal_test.py --wine-run SCRIPT --prefix DIR --exe Tavrix.exe --versio
 import argparse
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -146,6 +147,7 @@ def main():
                 print("    expected: " + "\n              ".join(repr(l) for l in expected))
     finally:
         pane.close()
+        shutil.rmtree(scratch, ignore_errors=True)
     sys.exit(1 if failures else 0)
 
 
