@@ -2,7 +2,7 @@
 // that writes the same line: one spawn and wait per iteration, all standard streams on
 // /dev/null. Run it with repetitions and random interleaving so that the two alternate, e.g.
 //   tavrix_process_bench --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true
-// The medians of both and their ratio are printed at the end.
+// The medians of both and their ratio are printed at the end. A command after "--" is timed too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,6 +58,8 @@ void ProcessRun(benchmark::State& state, std::vector<std::string> command) {
 // The console report, plus the median wall time of each benchmark for the closing ratio.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  explicit MedianReporter(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -85,8 +87,17 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
+  // Whatever follows "--" is one more command to time beside the two, e.g. a variant under study.
+  if (argc > 2 && std::string(argv[1]) == "--") {
+    benchmark::RegisterBenchmark("process/other", ProcessRun,
+                                 std::vector<std::string>(argv + 2, argv + argc))
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    argc = 1;
+  }
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
+  MedianReporter reporter(isatty(1) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                     : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
