@@ -140,7 +140,7 @@ bool FindRecordSection(int fd, std::uint64_t* offset, std::uint64_t* size) {
 // be read, is no ELF file, or carries no record with the right signature.
 bool ReadRecord(LPCSTR name, VS_FIXEDFILEINFO* record) {
   if (name == nullptr) return false;
-  int fd = posix::OpenAbove2(name, O_RDONLY);
+  int fd = posix::OpenAbove2(name, O_RDONLY | O_NONBLOCK);  // a FIFO must not block the lookup
   if (fd < 0) return false;
   std::uint64_t offset = 0, size = 0;
   bool found = FindRecordSection(fd, &offset, &size) && size >= kRecordSize &&

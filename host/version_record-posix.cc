@@ -11,19 +11,19 @@ constexpr DWORD kVersionLS = TAVRIX_VERSION_BUILD << 16 | TAVRIX_VERSION_REVISIO
 
 [[maybe_unused]] __attribute__((section(".tavrix_version"), used))
 const VS_FIXEDFILEINFO version_record = {
-    VS_FFI_SIGNATURE,
-    VS_FFI_STRUCVERSION,
-    kVersionMS,
-    kVersionLS,
-    kVersionMS,
-    kVersionLS,
-    0x3F,
-    0,
-    VOS__WINDOWS32,
-    VFT_APP,
-    0,
-    0,
-    0,
+    .dwSignature = VS_FFI_SIGNATURE,
+    .dwStrucVersion = VS_FFI_STRUCVERSION,
+    .dwFileVersionMS = kVersionMS,
+    .dwFileVersionLS = kVersionLS,
+    .dwProductVersionMS = kVersionMS,
+    .dwProductVersionLS = kVersionLS,
+    .dwFileFlagsMask = 0x3F,
+    .dwFileFlags = 0,
+    .dwFileOS = VOS__WINDOWS32,
+    .dwFileType = VFT_APP,
+    .dwFileSubtype = 0,
+    .dwFileDateMS = 0,
+    .dwFileDateLS = 0,
 };
 
 }  // namespace
