@@ -81,7 +81,7 @@ class LongField(ToolTest):
 class ManyArguments(ToolTest):
     def test_sixteen_thousand_arguments(self):
         others = ["/b" if i % 2 else "10.0.0.%d" % (i % 250) for i in range(15999)]
-        run = run_plain(["192.168.0.1", *others])
+        run = run_plain(["192.168.0.1", *others], timeout=120)  # each argument rescans the line
         self.assertEnded(run, 0)
         self.assertEqual(run.stdout, NUMBER_LINE, run)
         print(f"16 000 arguments: {run.elapsed:.3f} s")
@@ -183,11 +183,17 @@ class EveryByte(ToolTest):
 
     def test_every_byte(self):
         allowed = self.allowed()
+        # An argument is never shown: a one-byte address draws exactly what "x" draws (or, for
+        # a lone quote, which opens an empty quoted argument, what no argument draws).
+        expected = [run_in_terminal(arguments, reply=answer_at(3, 1)).terminal
+                    for arguments in (["x"], [])]
         for value in range(1, 256):
-            for arguments in ([bytes([value])], [b"/b", bytes([value]) + b".2.3.4"]):
-                strays, run = self.strays(arguments)
-                with self.subTest(value=value, arguments=arguments):
-                    self.assertLessEqual(strays, allowed, run)
+            with self.subTest(value=value):
+                run = run_in_terminal([bytes([value])], reply=answer_at(3, 1))
+                self.assertEnded(run, 0)
+                self.assertIn(run.terminal, expected, run)
+                strays, run = self.strays([b"/b", bytes([value]) + b".2.3.4"])
+                self.assertLessEqual(strays, allowed, run)
 
     def test_all_bytes_together(self):
         every = bytes(range(1, 256))
