@@ -211,6 +211,11 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(pane.cursor, (0, 4))
                 self.assertEqual(pane.status, 0)
                 self.assertNotRegex("".join(pane.coloured), r"\x1b\[[0-9;]*[34][0-7]m")
+        # A background job is not asked either: changing the terminal's modes would stop it.
+        pane = run("set -m; " + tool("abc") + " & wait $!")
+        self.assertEqual(text(pane), self.banner() + ["Invalid IP address!"])
+        self.assertEqual(pane.status, 0)
+        self.assertNotRegex("".join(pane.coloured), r"\x1b\[[0-9;]*[34][0-7]m")
 
     def test_executable_without_a_version_record(self):
         with tempfile.TemporaryDirectory() as work:
