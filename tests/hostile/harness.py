@@ -45,7 +45,11 @@ class Run:
                 f"terminal={self.terminal[:400]!r}, stdout={self.stdout[:200]!r})")
 
 
-def command(*arguments):
+def command(*arguments, background=False):
+    if background:
+        # A job-control shell on the terminal starts the tool as a background job and waits.
+        return ["/bin/bash", "-m", "-c", '"$@" & wait $!; echo "job status $?"', "bash", TOOL,
+                *arguments]
     return [TOOL, *arguments]
 
 
@@ -71,12 +75,13 @@ def set_size(fd, rows, columns):
 
 
 def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal",
-                    close_stdout=False, timeout=RUN_TIMEOUT):
+                    close_stdout=False, background=False, timeout=RUN_TIMEOUT):
     """Runs the tool on a fresh pseudo-terminal that is its controlling terminal, standard
     input and standard error, and its standard output unless stdout is "pipe" or close_stdout.
 
     reply: None for a terminal that never answers and is not read until the tool has ended;
-    otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back."""
+    otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back.
+    background: run the tool as a background job of a shell that owns the terminal."""
     master, slave = os.openpty()
     set_size(slave, rows, columns)
     modes_before = termios.tcgetattr(slave)
@@ -95,7 +100,7 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
     out = bytearray()
     exited = None
     start = time.monotonic()
-    process = subprocess.Popen(command(*arguments), stdin=slave,
+    process = subprocess.Popen(command(*arguments, background=background), stdin=slave,
                                stdout=None if close_stdout else out_target, stderr=slave,
                                preexec_fn=become_terminal_child)
     if out_read is not None:

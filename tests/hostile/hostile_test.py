@@ -145,6 +145,22 @@ class SilentTerminal(ToolTest):
         self.assertEqual(iflag, run.modes_before[0])
 
 
+class BackgroundJob(ToolTest):
+    """A background job may not read its terminal: it must neither wait for an answer that it
+    cannot read nor be stopped for trying."""
+
+    def test_background_job(self):
+        for reply in (answer_at(3, 1), None):
+            with self.subTest(answers=reply is not None):
+                run = run_in_terminal(["192.168.0.1"], reply=reply, background=True)
+                self.assertEnded(run, 0)
+                self.assertLess(run.elapsed, 5.0, run)
+                text = harness.visible_text(run.terminal)
+                self.assertIn(BANNER_HINT, text, run)
+                self.assertIn("3232235521", text, run)
+                self.assertIn("job status 0", text, run)
+
+
 class TinyTerminal(ToolTest):
     """A terminal of one cell, or one that reports no size at all."""
 
