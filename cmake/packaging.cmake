@@ -76,5 +76,7 @@ if(TAVRIX_TESTS)
              COMMAND /usr/bin/python3 ${tavrix_package_check} deb
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/deb
                      --version ${PROJECT_VERSION})
+    # Both run the build's install script, which writes its manifest into the build directory.
+    set_tests_properties(packaging.install packaging.deb PROPERTIES RESOURCE_LOCK tavrix_install)
   endif()
 endif()

@@ -46,7 +46,7 @@ std::int64_t StrictAddress(const Text& address) {
   int field = 0;
   for (std::size_t i = 0; i <= address.size(); ++i) {
     if (i == address.size() || address[i] == '.') {
-      if (digits == 0 || field > 255) return -1;
+      if (digits == 0 || field > 255 || fields == 4) return -1;
       value = value * 256 + field;
       ++fields;
       digits = field = 0;
