@@ -161,13 +161,14 @@ class BackgroundJob(ToolTest):
                 self.assertIn("job status 0", text, run)
 
 
-class TinyTerminal(ToolTest):
-    """A terminal of one cell, or one that reports no size at all."""
+class TerminalSizes(ToolTest):
+    """A terminal of one cell, one that reports no size at all, one beyond 16-bit coordinates."""
 
-    def test_tiny_sizes(self):
-        for rows, columns in [(1, 1), (0, 0), (1, 80), (24, 1), (2, 3)]:
+    def test_odd_sizes(self):
+        for rows, columns in [(1, 1), (0, 0), (1, 80), (24, 1), (2, 3), (65535, 65535),
+                              (40000, 80)]:
             for stdout in ("pipe", "terminal"):
-                for reply in (answer_at(1, 1), None):
+                for reply in (answer_at(1, 1), answer_at(rows, columns), None):
                     with self.subTest(size=(rows, columns), stdout=stdout,
                                       answers=reply is not None):
                         run = run_in_terminal(["192.168.0.1"], rows=rows, columns=columns,
