@@ -3,6 +3,8 @@
 // writes.
 #include <elf.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -264,6 +266,62 @@ TEST(PosixWriteFile, FailuresLeaveTheWindowsCodeOfTheSameMeaning) {
             ERROR_HANDLE_DISK_FULL);
   close(pipe_ends[0]);
   close(pipe_ends[1]);
+}
+
+// What the master side of a pseudo-terminal has received so far.
+std::string Received(int master) {
+  std::string bytes;
+  char chunk[256];
+  for (;;) {
+    pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) return bytes;
+    ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// A terminal that is not this process's controlling one is never asked for its cursor: it gets
+// plain lines, with moves forward made of line ends and blanks, and the layer follows the
+// cursor through the bytes written to it.
+TEST(PosixPlainTerminal, MovesForwardAndFollowsWrittenBytes) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave_fd = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave_fd, 0);
+  HANDLE slave = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(slave_fd) + 1);
+
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(os::GetConsoleScreenBufferInfo(slave, &info));
+  EXPECT_EQ(info.dwSize.X, 32767);
+  EXPECT_EQ(info.dwCursorPosition.X, 0);
+  EXPECT_EQ(info.dwCursorPosition.Y, 0);
+
+  auto draw = [&](const char* bytes, SHORT x, SHORT y) {
+    CHAR_INFO cells[16];
+    SHORT count = static_cast<SHORT>(std::strlen(bytes));
+    for (SHORT i = 0; i < count; ++i) cells[i] = {{.AsciiChar = bytes[i]}, 7};
+    SMALL_RECT region = {x, y, static_cast<SHORT>(x + count - 1), y};
+    return os::WriteConsoleOutputA(slave, cells, {count, 1}, {0, 0}, &region);
+  };
+  ASSERT_TRUE(draw("ab\n\x1b", 0, 0));
+  ASSERT_TRUE(os::SetConsoleCursorPosition(slave, {4, 0}));  // already there: nothing to send
+  ASSERT_TRUE(os::SetConsoleCursorPosition(slave, {0, 1}));
+  EXPECT_EQ(Received(master), "ab\u25D9\u2190\r\n");
+
+  DWORD written = 0;
+  ASSERT_TRUE(os::WriteFile(slave, "42\n7", 4, &written, nullptr));
+  ASSERT_TRUE(os::GetConsoleScreenBufferInfo(slave, &info));
+  EXPECT_EQ(info.dwCursorPosition.X, 1);
+  EXPECT_EQ(info.dwCursorPosition.Y, 2);
+  ASSERT_TRUE(draw("x", 4, 2));
+  ASSERT_TRUE(draw("y", 0, 4));
+  EXPECT_EQ(Received(master), "42\r\n7   x\r\n\r\ny");
+
+  close(slave_fd);
+  close(master);
 }
 
 TEST(PosixControlHandler, InterruptsAreIgnoredWhileInstalled) {
