@@ -274,7 +274,7 @@ std::string Received(int master) {
   char chunk[256];
   for (;;) {
     pollfd ready = {master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) return bytes;
+    if (poll(&ready, 1, 50) <= 0) return bytes;
     ssize_t got = read(master, chunk, sizeof chunk);
     if (got <= 0) return bytes;
     bytes.append(chunk, static_cast<std::size_t>(got));
