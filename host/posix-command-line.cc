@@ -25,9 +25,9 @@ void CaptureArguments(int argc, char** argv, char**) {
   captured_argv = argv;
 }
 
-[[maybe_unused]] __attribute__((section(".init_array"),
-                                used)) void (*const capture_arguments)(int, char**,
-                                                                       char**) = &CaptureArguments;
+using InitFunction = void (*)(int, char**, char**);
+[[maybe_unused]] __attribute__((section(".init_array"), used))
+const InitFunction capture_arguments = &CaptureArguments;
 
 // The arguments as /proc/self/cmdline lists them: NUL-separated, each ended by a NUL.
 Text ProcCommandLine() {
