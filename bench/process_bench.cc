@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
                                std::vector<std::string>{TAVRIX_TOOL, "/b", "192.168.0.1"})
       ->UseRealTime()
       ->Unit(benchmark::kMicrosecond);
+  // With the banner asked for: the version lookup runs although no terminal shows its result.
+  benchmark::RegisterBenchmark("process/tavrix_banner", ProcessRun,
+                               std::vector<std::string>{TAVRIX_TOOL, "192.168.0.1"})
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
   // Whatever follows "--" is one more command to time beside the two, e.g. a variant under study.
