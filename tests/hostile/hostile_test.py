@@ -55,7 +55,7 @@ class LostStandardOutput(ToolTest):
 
 
 class LongField(ToolTest):
-    """Fields of 120 000 digits convert exactly and quickly."""
+    """Fields of 120 000 digits convert exactly: leading zeros, exponents, based integers."""
 
     def test_long_fields(self):
         zeros = "0" * 120000
