@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "host/platform.h"
 #include "host/posix-fd.h"
@@ -20,6 +21,8 @@ constexpr char kSectionName[] = ".tavrix_version";
 constexpr DWORD kRecordSize = sizeof(VS_FIXEDFILEINFO);
 constexpr DWORD kErrorInsufficientBuffer = 122;
 constexpr DWORD kErrorResourceTypeNotFound = 1813;
+// Larger section tables or name tables than this are no executable of ours.
+constexpr std::uint64_t kMostTableBytes = 16 << 20;
 
 // Reads exactly count bytes at an offset.
 bool ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
@@ -58,40 +61,47 @@ bool Within(std::uint64_t offset, std::uint64_t size, std::uint64_t file_size) {
   return offset <= file_size && size <= file_size - offset;
 }
 
+// The fields of one section header held in memory, of a 64-bit (wide) or 32-bit file.
+Section ParseSection(const unsigned char* header, bool wide) {
+  if (wide) {
+    return {ELF_FIELD(header, Elf64_Shdr, sh_name), ELF_FIELD(header, Elf64_Shdr, sh_type),
+            ELF_FIELD(header, Elf64_Shdr, sh_offset), ELF_FIELD(header, Elf64_Shdr, sh_size),
+            ELF_FIELD(header, Elf64_Shdr, sh_link)};
+  }
+  return {ELF_FIELD(header, Elf32_Shdr, sh_name), ELF_FIELD(header, Elf32_Shdr, sh_type),
+          ELF_FIELD(header, Elf32_Shdr, sh_offset), ELF_FIELD(header, Elf32_Shdr, sh_size),
+          ELF_FIELD(header, Elf32_Shdr, sh_link)};
+}
+
 // Reads section header number index of a 64-bit (wide) or 32-bit file.
 bool ReadSection(int fd, bool wide, std::uint64_t table, std::uint64_t entry_size,
                  std::uint64_t index, Section* section) {
   unsigned char header[sizeof(Elf64_Shdr)];
   std::size_t size = wide ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
   if (!ReadAt(fd, header, size, table + index * entry_size)) return false;
-  if (wide) {
-    *section = {ELF_FIELD(header, Elf64_Shdr, sh_name), ELF_FIELD(header, Elf64_Shdr, sh_type),
-                ELF_FIELD(header, Elf64_Shdr, sh_offset), ELF_FIELD(header, Elf64_Shdr, sh_size),
-                ELF_FIELD(header, Elf64_Shdr, sh_link)};
-  } else {
-    *section = {ELF_FIELD(header, Elf32_Shdr, sh_name), ELF_FIELD(header, Elf32_Shdr, sh_type),
-                ELF_FIELD(header, Elf32_Shdr, sh_offset), ELF_FIELD(header, Elf32_Shdr, sh_size),
-                ELF_FIELD(header, Elf32_Shdr, sh_link)};
-  }
+  *section = ParseSection(header, wide);
   return true;
 }
 
 // Finds the record section of an open ELF file (64- or 32-bit, little-endian) and gives where
 // its contents start and how long they are; every offset and size is checked against the file.
+// The header table and the section names are each read in one go.
 bool FindRecordSection(int fd, std::uint64_t* offset, std::uint64_t* size) {
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   const std::uint64_t file_size = static_cast<std::uint64_t>(status.st_size);
 
-  unsigned char ident[EI_NIDENT];
-  if (!ReadAt(fd, ident, sizeof ident, 0) || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
-      ident[EI_DATA] != ELFDATA2LSB || ident[EI_VERSION] != EV_CURRENT ||
+  // The identification is the start of the file header; an ELF32 header is the shorter one.
+  unsigned char header[sizeof(Elf64_Ehdr)];
+  if (!ReadAt(fd, header, sizeof(Elf32_Ehdr), 0)) return false;
+  const unsigned char* ident = header;
+  if (std::memcmp(ident, ELFMAG, SELFMAG) != 0 || ident[EI_DATA] != ELFDATA2LSB ||
+      ident[EI_VERSION] != EV_CURRENT ||
       (ident[EI_CLASS] != ELFCLASS64 && ident[EI_CLASS] != ELFCLASS32)) {
     return false;
   }
   const bool wide = ident[EI_CLASS] == ELFCLASS64;
-  unsigned char header[sizeof(Elf64_Ehdr)];
-  if (!ReadAt(fd, header, wide ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr), 0)) return false;
+  if (wide && !ReadAt(fd, header, sizeof(Elf64_Ehdr), 0)) return false;
   std::uint64_t table =
       wide ? ELF_FIELD(header, Elf64_Ehdr, e_shoff) : ELF_FIELD(header, Elf32_Ehdr, e_shoff);
   std::uint64_t entry_size = wide ? ELF_FIELD(header, Elf64_Ehdr, e_shentsize)
@@ -106,24 +116,31 @@ bool FindRecordSection(int fd, std::uint64_t* offset, std::uint64_t* size) {
   }
 
   // Very many sections, or a names index beyond 0xFEFF, are kept in section 0.
-  Section first;
-  if (!ReadSection(fd, wide, table, entry_size, 0, &first)) return false;
-  if (count == 0) count = first.size;
-  if (names_index == SHN_XINDEX) names_index = first.link;
-  if (count > (file_size - table) / entry_size || names_index >= count) return false;
-
-  Section names;
-  if (!ReadSection(fd, wide, table, entry_size, names_index, &names) || names.type == SHT_NOBITS ||
-      !Within(names.offset, names.size, file_size)) {
+  if (count == 0 || names_index == SHN_XINDEX) {
+    Section first;
+    if (!ReadSection(fd, wide, table, entry_size, 0, &first)) return false;
+    if (count == 0) count = first.size;
+    if (names_index == SHN_XINDEX) names_index = first.link;
+  }
+  if (count > (file_size - table) / entry_size || names_index >= count ||
+      count * entry_size > kMostTableBytes) {
     return false;
   }
+  std::vector<unsigned char> headers(count * entry_size);
+  if (!ReadAt(fd, headers.data(), headers.size(), table)) return false;
+
+  Section names = ParseSection(&headers[names_index * entry_size], wide);
+  if (names.type == SHT_NOBITS || !Within(names.offset, names.size, file_size) ||
+      names.size > kMostTableBytes) {
+    return false;
+  }
+  std::vector<char> name_table(names.size);
+  if (!ReadAt(fd, name_table.data(), name_table.size(), names.offset)) return false;
+
   for (std::uint64_t index = 1; index < count; ++index) {
-    Section section;
-    if (!ReadSection(fd, wide, table, entry_size, index, &section)) return false;
-    char name[sizeof kSectionName];
-    if (section.name >= names.size || names.size - section.name < sizeof name ||
-        !ReadAt(fd, name, sizeof name, names.offset + section.name) ||
-        std::memcmp(name, kSectionName, sizeof name) != 0) {
+    Section section = ParseSection(&headers[index * entry_size], wide);
+    if (section.name >= names.size || names.size - section.name < sizeof kSectionName ||
+        std::memcmp(&name_table[section.name], kSectionName, sizeof kSectionName) != 0) {
       continue;
     }
     if (section.type == SHT_NOBITS || !Within(section.offset, section.size, file_size)) {
