@@ -6,6 +6,7 @@
 #include "host/posix-terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -180,18 +181,37 @@ bool ReadReport(int* column, int* row) {
   }
 }
 
+// True when keys typed ahead wait in the console input: the query would swallow them.
+bool InputPending() {
+  int pending = 0;
+  return ioctl(console_input_fd, FIONREAD, &pending) != 0 || pending > 0;
+}
+
 // Asks the terminal where its cursor is, with the console input in non-canonical no-echo mode
-// just for the query; its modes are restored right after.
+// just for the query; its modes are restored right after. Signals that would end or stop the
+// process are held back meanwhile, so that none can leave the user's terminal without echo.
 bool AskCursor(int fd, int* column, int* row) {
+  if (InputPending()) return false;
   termios saved;
   if (tcgetattr(console_input_fd, &saved) != 0) return false;
   termios quiet = saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
-  if (tcsetattr(console_input_fd, TCSANOW, &quiet) != 0) return false;
-  bool answered = WriteAll(fd, "\x1b[6n") && ReadReport(column, row);
-  tcsetattr(console_input_fd, TCSANOW, &saved);
+
+  sigset_t held, previous;
+  sigemptyset(&held);
+  for (int signal : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    sigaddset(&held, signal);
+  }
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  bool answered = false;
+  if (tcsetattr(console_input_fd, TCSANOW, &quiet) == 0) {
+    answered = WriteAll(fd, "\x1b[6n") && ReadReport(column, row);
+    while (tcsetattr(console_input_fd, TCSANOW, &saved) != 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   return answered;
 }
 
@@ -209,6 +229,12 @@ void SetUp(int fd, dev_t device) {
   if (terminal.vt) {
     terminal.x = std::min(column, terminal.width - 1);
     terminal.y = std::min(row, terminal.height - 1);
+    // The last column is where earlier output that filled its row leaves the cursor, its wrap
+    // deferred: take the wrap now, as a console would have, rather than draw over that output.
+    if (terminal.width > 1 && terminal.x == terminal.width - 1 && WriteAll(fd, "\r\n")) {
+      terminal.x = 0;
+      terminal.y = std::min(terminal.y + 1, terminal.height - 1);
+    }
   } else {
     terminal.width = terminal.height = kEndless;
   }

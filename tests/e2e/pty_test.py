@@ -28,6 +28,11 @@ class Terminal:
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.modes = termios.tcgetattr(self.slave)
         self.output = b""
+        self.process = None
+        if args != (None,):
+            self.start_tool(*args, term=term)
+
+    def start_tool(self, *args, term="xterm"):
         self.process = subprocess.Popen(
             [TOOL, *args], stdin=self.slave, stdout=self.slave, stderr=self.slave,
             start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
@@ -50,7 +55,7 @@ class Terminal:
         return status
 
     def close(self):
-        if self.process.poll() is None:
+        if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
         os.close(self.master)
@@ -96,6 +101,36 @@ class CursorQueryTest(unittest.TestCase):
                          re.escape(f"Tavrix.exe converter version {VERSION}\r\n"
                                    "Run Tavrix /? for help\r\n16909060\r\n".encode()) + b"$")
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
+    def test_signal_during_the_wait_leaves_the_modes_as_they_were(self):
+        t = self.start("1.2.3.4")
+        t.read_until(QUERY)
+        t.process.terminate()
+        self.assertEqual(t.finish(), -15)  # held back until the modes are restored, then taken
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
+    def test_keys_typed_ahead_are_left_for_the_shell(self):
+        os.write(self.start_later(), b"echo next\n")
+        t = self.terminal
+        t.start_tool("1.2.3.4")
+        self.assertEqual(t.finish(), 0)
+        self.assertNotIn(QUERY, t.output)  # not asked: the answer would be read with the keys
+        self.assertTrue(t.output.endswith(b"16909060\r\n"), t.output)
+        self.assertEqual(os.read(t.slave, 100), b"echo next\n")
+
+    def test_cursor_in_the_last_column_takes_the_deferred_wrap(self):
+        t = self.start("/b", "abc")
+        t.read_until(QUERY)
+        os.write(t.master, b"\x1b[3;80R")
+        self.assertEqual(t.finish(), 0)
+        after = t.output.split(QUERY, 1)[1]
+        # The earlier output's last cell is kept: the text starts on the next row.
+        self.assertRegex(after, rb"^\r+\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
+
+    def start_later(self):
+        """A terminal with no tool on it yet; returns its master side."""
+        self.terminal = Terminal(None)
+        return self.terminal.master
 
     def test_dumb_terminal_is_not_asked(self):
         t = self.start("/b", "abc", term="dumb")
