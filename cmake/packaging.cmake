@@ -65,6 +65,8 @@ if(TAVRIX_TESTS)
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/zip
                      --version ${PROJECT_VERSION}
                      --wine-run ${CMAKE_SOURCE_DIR}/tests/win32/wine-run)
+    # It runs the zip's Tavrix.exe in the build's wine prefix, made once by the wine tests.
+    set_tests_properties(packaging.zip PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
   else()
     add_test(NAME packaging.man_page
              COMMAND /usr/bin/python3 ${tavrix_package_check} man

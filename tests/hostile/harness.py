@@ -100,9 +100,11 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
     out = bytearray()
     exited = None
     start = time.monotonic()
+    # A terminal that understands VT sequences, whatever TERM the tests themselves run under.
     process = subprocess.Popen(command(*arguments, background=background), stdin=slave,
                                stdout=None if close_stdout else out_target, stderr=slave,
-                               preexec_fn=become_terminal_child)
+                               preexec_fn=become_terminal_child,
+                               env=dict(os.environ, TERM="xterm"))
     if out_read is not None:
         os.close(out_target)
     try:
