@@ -7,7 +7,8 @@
 
 namespace {
 
-const Text kProgramName = "Tavrix";
+// A constant, not a Text: nothing to construct before the process's entry runs.
+constexpr char kProgramName[] = "Tavrix";
 
 }  // namespace
 
@@ -17,7 +18,7 @@ void ShowScreen(std::int32_t kind) {
 
   if (kind == kHelpScreen) {
     DisplayLine("USAGE:");
-    DisplayLine("  " + kProgramName + ".exe ipaddres [/b] [/? | /h]");
+    DisplayLine(Text("  ") + kProgramName + ".exe ipaddres [/b] [/? | /h]");
     DisplayLine("WHERE:");
     DisplayLine("  ipaddress Is the classic dotted form of an IP address (i.e 192.168.0.1).");
     DisplayLine("  /b        Suppress the banner (copyright info).");
@@ -26,6 +27,6 @@ void ShowScreen(std::int32_t kind) {
   }
 
   Text version = GetOwnVersionText(Text());
-  if (!version.empty()) DisplayLine(kProgramName + ".exe converter version " + version);
-  DisplayLine("Run " + kProgramName + " /? for help");
+  if (!version.empty()) DisplayLine(Text(kProgramName) + ".exe converter version " + version);
+  DisplayLine(Text("Run ") + kProgramName + " /? for help");
 }
