@@ -215,6 +215,9 @@ bool AskCursor(int fd, int* column, int* row) {
   return answered;
 }
 
+// What takes the terminal's cursor to column 0 of the next row, scrolling on the last one.
+const char* LineFeed() { return terminal.lf_returns ? "\n" : "\r\n"; }
+
 // Sets up the terminal record for a terminal met for the first time.
 void SetUp(int fd, dev_t device) {
   terminal = Terminal{};
@@ -231,7 +234,7 @@ void SetUp(int fd, dev_t device) {
     terminal.y = std::min(row, terminal.height - 1);
     // The last column is where earlier output that filled its row leaves the cursor, its wrap
     // deferred: take the wrap now, as a console would have, rather than draw over that output.
-    if (terminal.width > 1 && terminal.x == terminal.width - 1 && WriteAll(fd, "\r\n")) {
+    if (terminal.width > 1 && terminal.x == terminal.width - 1 && WriteAll(fd, LineFeed())) {
       terminal.x = 0;
       terminal.y = std::min(terminal.y + 1, terminal.height - 1);
     }
@@ -284,7 +287,7 @@ void AppendRestore(Text& out) {
 // behind it cannot be reached and leaves it where it is.
 void AppendPenMove(Text& out, int column, int row) {
   if (row > terminal.pen_y) {
-    for (int n = terminal.pen_y; n < row; ++n) out += terminal.lf_returns ? "\n" : "\r\n";
+    for (int n = terminal.pen_y; n < row; ++n) out += LineFeed();
     terminal.pen_y = row;
     terminal.pen_x = 0;
   }
