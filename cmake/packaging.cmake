@@ -16,7 +16,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 
 if(WIN32)
-  # The cross build's Tavrix.exe; the target comes from cmake/win32.cmake.
+  # The cross build's Tavrix.exe; the target comes from CMakeLists.txt.
   foreach(candidate Tavrix tavrix_exe)
     if(TARGET ${candidate})
       install(TARGETS ${candidate} RUNTIME DESTINATION .)
@@ -57,7 +57,7 @@ include(CPack)
 
 # The installed files and the packages, checked from the outside after the build.
 if(TAVRIX_TESTS)
-  set(tavrix_package_check ${CMAKE_SOURCE_DIR}/tests/packaging_test.py)
+  set(tavrix_package_check ${CMAKE_SOURCE_DIR}/tests/packaging/packaging_test.py)
   set(tavrix_package_scratch ${CMAKE_BINARY_DIR}/packaging-test)
   if(WIN32)
     add_test(NAME packaging.zip

@@ -7,14 +7,22 @@ char UpperByte(char c) {
   unsigned char b = static_cast<unsigned char>(c);
   if (b >= 'a' && b <= 'z') return static_cast<char>(b - 'a' + 'A');
   switch (b) {
-    case 0x84: return static_cast<char>(0x8E);
-    case 0x94: return static_cast<char>(0x99);
-    case 0x81: return static_cast<char>(0x9A);
-    case 0x82: return static_cast<char>(0x90);
-    case 0xA4: return static_cast<char>(0xA5);
-    case 0x86: return static_cast<char>(0x8F);
-    case 0x87: return static_cast<char>(0x80);
-    default: return c;
+    case 0x84:
+      return static_cast<char>(0x8E);
+    case 0x94:
+      return static_cast<char>(0x99);
+    case 0x81:
+      return static_cast<char>(0x9A);
+    case 0x82:
+      return static_cast<char>(0x90);
+    case 0xA4:
+      return static_cast<char>(0xA5);
+    case 0x86:
+      return static_cast<char>(0x8F);
+    case 0x87:
+      return static_cast<char>(0x80);
+    default:
+      return c;
   }
 }
 

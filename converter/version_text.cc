@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/decimal_text.h"
-#include "host/platform.h"
+#include "platform/platform.h"
 
 Text GetOwnVersionText(const Text& file_name) {
   if (!file_name.empty()) return GetFileVersionText(file_name);
@@ -27,7 +27,7 @@ Text GetFileVersionText(const Text& file_name) {
   // The fixed part may sit anywhere in the record: copy it out rather than assume alignment.
   VS_FIXEDFILEINFO info;
   std::memcpy(&info, fixed, sizeof info);
-  return DecimalText(info.dwFileVersionMS >> 16) + "." + DecimalText(info.dwFileVersionMS & 0xFFFF) +
-         "." + DecimalText(info.dwFileVersionLS >> 16) + "." +
-         DecimalText(info.dwFileVersionLS & 0xFFFF);
+  return DecimalText(info.dwFileVersionMS >> 16) + "." +
+         DecimalText(info.dwFileVersionMS & 0xFFFF) + "." +
+         DecimalText(info.dwFileVersionLS >> 16) + "." + DecimalText(info.dwFileVersionLS & 0xFFFF);
 }

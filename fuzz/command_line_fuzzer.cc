@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "host/command_line.h"
-#include "host/platform.h"
+#include "platform/platform.h"
 #include "host/text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "converter/convert_address.h"
 #include "converter/read_number.h"
-#include "host/numeric_mode.h"
+#include "platform/numeric_mode.h"
 #include "host/text.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "host/display.h"
 #include "host/host_state.h"
-#include "host/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "host/text.h"
 
 namespace {

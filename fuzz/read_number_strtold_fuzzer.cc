@@ -12,7 +12,7 @@
 #include <string>
 
 #include "converter/read_number.h"
-#include "host/numeric_mode.h"
+#include "platform/numeric_mode.h"
 #include "host/text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "host/command_line.h"
 
 #include "host/host_state.h"
-#include "host/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

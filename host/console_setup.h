@@ -1,7 +1,7 @@
 // Start-up choice of the handles behind the two output channels, and the console modes.
 #pragma once
 
-#include "host/platform.h"
+#include "platform/platform.h"
 
 // Reads the standard handles, opens "CONIN$", picks the display handle, sets the console modes,
 // installs ControlHandler and makes sure the cursor is visible.

@@ -1,7 +1,7 @@
 #include "host/decimal_text.h"
 
 Text DecimalText(std::uint32_t value) {
-  // One leading sign position, a blank for every unsigned value, then dropped.
+  // Digits from the least significant one, filled in from the end of the buffer.
   char digits[11];
   int start = sizeof digits;
   do {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "host/host_state.h"
-#include "host/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/platform.h"
+#include "platform/platform.h"
 
 // Filled once by SetUpConsole, ApplyStartupHandles and FindCommandTail; only read afterwards.
 struct HostState {

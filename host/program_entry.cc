@@ -5,7 +5,7 @@
 #include "host/console_setup.h"
 #include "host/display.h"
 #include "host/host_state.h"
-#include "host/numeric_mode.h"
+#include "platform/numeric_mode.h"
 #include "host/stdout_channel.h"
 
 namespace {
@@ -16,6 +16,7 @@ struct RunTimeRecord {
 };
 
 constexpr UINT kStartupFailureStatus = 255;
+constexpr UINT kFatalStatus = 255;
 constexpr UINT kLostOutputStatus = 1;
 
 DWORD tls_index = TLS_OUT_OF_INDEXES;
@@ -40,6 +41,8 @@ DWORD tls_index = TLS_OUT_OF_INDEXES;
 }
 
 }  // namespace
+
+void FatalFailure() { os::ExitProcess(kFatalStatus); }
 
 void WINAPI ProgramEntry() {
   os::CoInitialize(nullptr);

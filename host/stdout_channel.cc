@@ -1,7 +1,7 @@
 #include "host/stdout_channel.h"
 
 #include "host/host_state.h"
-#include "host/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 Usage: hostile_test.py TOOL [TestClass ...]"""
 
 import os
+import resource
 import subprocess
 import sys
 import termios
@@ -242,6 +243,30 @@ class CursorQueries(ToolTest):
                     self.assertEnded(run, 0)
                     queries = harness.QUERY.findall(run.terminal)
                     self.assertLessEqual(len(queries), 1, run)
+
+
+@unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers need more address space")
+class MemoryExhaustion(ToolTest):
+    """With too little memory for its command line, the tool ends with 255 and prints nothing."""
+
+    def test_small_address_space_and_a_long_command_line(self):
+        arguments = ["/b", "1.2.3.4"] + ["x" * 999] * 1800  # about 1.8 MB
+        for mib in (3, 4, 8, 64):
+            with self.subTest(address_space_mib=mib):
+                def limit(size=mib << 20):
+                    os.setsid()
+                    resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+                run = subprocess.run(harness.command(*arguments), stdin=subprocess.DEVNULL,
+                                     capture_output=True, preexec_fn=limit,
+                                     timeout=harness.RUN_TIMEOUT)
+                self.assertEqual(run.stderr, b"", mib)
+                if run.returncode == 255:
+                    self.assertEqual(run.stdout, b"", mib)
+                else:
+                    self.assertEqual((run.returncode, run.stdout), (0, b"16909060\n"), mib)
+        # The largest limit leaves room for a normal run.
+        self.assertEqual(run.returncode, 0)
 
 
 def _pipe_without_reader():

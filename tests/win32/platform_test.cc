@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/numeric_mode.h"
-#include "host/platform.h"
+#include "platform/numeric_mode.h"
+#include "platform/platform.h"
 
 namespace {
 

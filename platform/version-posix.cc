@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/platform.h"
-#include "host/posix-fd.h"
+#include "platform/platform.h"
+#include "platform/fd-posix.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/platform.h"
-#include "host/posix-command-line.h"
-#include "host/posix-terminal.h"
+#include "platform/platform.h"
+#include "platform/command_line-posix.h"
+#include "platform/terminal-posix.h"
 
 namespace {
 
@@ -282,9 +282,8 @@ std::string Received(int master) {
 }
 
 // A terminal that is not this process's controlling one is never asked for its cursor: it gets
-// plain lines, with moves forward made of line ends and blanks, and the layer follows the
-// cursor through the bytes written to it.
-TEST(PosixPlainTerminal, MovesForwardAndFollowsWrittenBytes) {
+// plain lines, with moves forward made of line ends and blanks.
+TEST(PosixPlainTerminal, MovesForward) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -311,14 +310,9 @@ TEST(PosixPlainTerminal, MovesForwardAndFollowsWrittenBytes) {
   ASSERT_TRUE(os::SetConsoleCursorPosition(slave, {0, 1}));
   EXPECT_EQ(Received(master), "ab\u25D9\u2190\r\n");
 
-  DWORD written = 0;
-  ASSERT_TRUE(os::WriteFile(slave, "42\n7", 4, &written, nullptr));
-  ASSERT_TRUE(os::GetConsoleScreenBufferInfo(slave, &info));
-  EXPECT_EQ(info.dwCursorPosition.X, 1);
-  EXPECT_EQ(info.dwCursorPosition.Y, 2);
   ASSERT_TRUE(draw("x", 4, 2));
   ASSERT_TRUE(draw("y", 0, 4));
-  EXPECT_EQ(Received(master), "42\r\n7   x\r\n\r\ny");
+  EXPECT_EQ(Received(master), "\r\n    x\r\n\r\ny");
 
   close(slave_fd);
   close(master);

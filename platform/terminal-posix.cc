@@ -3,7 +3,7 @@
 // sequences, one write per operation, each byte as its code page 437 glyph in UTF-8. A terminal
 // that cannot be asked (TERM dumb or unset, not the controlling terminal, no answer in time) gets
 // plain lines instead: an endless buffer whose cursor only ever moves forward.
-#include "host/posix-terminal.h"
+#include "platform/terminal-posix.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/platform.h"
-#include "host/posix-fd.h"
+#include "platform/platform.h"
+#include "platform/fd-posix.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Terminal {
   bool lf_returns;  // it turns LF into CR LF (onlcr): a line feed also returns the cursor
   int width;
   int height;
-  int x;  // the cursor; x == width after output that filled the row (the terminal defers the wrap)
+  int x;  // the cursor
   int y;
   int pen_x;  // plain lines only: where the terminal's own cursor stands
   int pen_y;
@@ -310,41 +310,6 @@ void UseConsoleInput(int fd) { console_input_fd = fd; }
 
 void ForgetDescriptor(int fd) {
   if (fd == console_input_fd) console_input_fd = -1;
-}
-
-void TrackWrittenBytes(int fd, const char* bytes, std::size_t count) {
-  dev_t device;
-  if (!terminal.known || count == 0 || !isatty(fd) || !DeviceOf(fd, &device) ||
-      device != terminal.device) {
-    return;
-  }
-  // The bytes land where the terminal's cursor stands, and move it as a terminal does.
-  int& x = terminal.vt ? terminal.x : terminal.pen_x;
-  int& y = terminal.vt ? terminal.y : terminal.pen_y;
-  const int width = terminal.width, height = terminal.height;
-  for (std::size_t i = 0; i < count; ++i) {
-    unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == '\n') {
-      if (terminal.lf_returns) x = 0;
-      if (y + 1 < height) ++y;
-    } else if (byte == '\r') {
-      x = 0;
-    } else if (byte == '\b') {
-      x = std::max(std::min(x, width - 1) - 1, 0);
-    } else if (byte == '\t') {
-      x = std::min((x / 8 + 1) * 8, width - 1);
-    } else if (byte >= 0x20 && byte != 0x7F && (byte & 0xC0) != 0x80) {
-      if (x >= width) {
-        x = 0;
-        if (y + 1 < height) ++y;
-      }
-      ++x;
-    }
-  }
-  if (!terminal.vt) {
-    terminal.x = terminal.pen_x;
-    terminal.y = terminal.pen_y;
-  }
 }
 
 Text Cp437Glyph(unsigned char byte) {

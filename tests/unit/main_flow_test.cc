@@ -12,7 +12,7 @@
 #include "host/console_setup.h"
 #include "host/display.h"
 #include "host/host_state.h"
-#include "host/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -10,4 +10,7 @@ namespace posix {
 // or one that holds a blank wrapped in double quotes.
 Text CommandLineOf(int argc, const char* const* argv);
 
+// Makes the line for main's arguments the one that GetCommandLineA gives from now on.
+void UseArguments(int argc, const char* const* argv);
+
 }  // namespace posix

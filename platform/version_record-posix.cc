@@ -1,8 +1,8 @@
 // The version record that the executable carries, in a section of its own where
 // GetFileVersionInfoA finds it in the file.
-#include <tavrix_version.h>
+#include <tavrix_build_settings.h>
 
-#include "host/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

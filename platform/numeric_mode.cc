@@ -1,4 +1,4 @@
-#include "host/numeric_mode.h"
+#include "platform/numeric_mode.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 

@@ -2,8 +2,6 @@
 // layer, and the glyph that shows each byte.
 #pragma once
 
-#include <cstddef>
-
 #include "host/text.h"
 
 namespace posix {
@@ -13,10 +11,6 @@ void UseConsoleInput(int fd);
 
 // Forgets a descriptor that is being closed.
 void ForgetDescriptor(int fd);
-
-// Follows the cursor through bytes that the tool itself wrote to a descriptor (WriteFile), when
-// that descriptor is the terminal the display draws on.
-void TrackWrittenBytes(int fd, const char* bytes, std::size_t count);
 
 // The UTF-8 form of a byte's code page 437 glyph: printable, one cell wide, never a byte that a
 // terminal acts on (0 shows as a blank).

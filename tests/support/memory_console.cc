@@ -1,5 +1,6 @@
 // The in-memory console: every os:: operation over a simulated screen buffer, handles, process
-// records and version records, with a record of every call. Test-only; see host/memory_console.h.
+// records and version records, with a record of every call. Test-only; see
+// tests/support/memory_console.h.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_console.h"
-#include "host/platform.h"
+#include "tests/support/memory_console.h"
+#include "platform/platform.h"
 
 namespace {
 

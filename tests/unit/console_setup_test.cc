@@ -10,7 +10,7 @@
 
 #include "host/display.h"
 #include "host/host_state.h"
-#include "host/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "host/program_entry.h"
 #include "host/stdout_channel.h"
 

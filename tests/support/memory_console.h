@@ -1,4 +1,4 @@
-// The in-memory console: the test-only provider of every os:: operation in host/platform.h, and
+// The in-memory console: the test-only provider of every os:: operation in platform/platform.h, and
 // the control API through which a test sets it up and reads back what the tool did.
 //
 // What it models:
@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform.h"
+#include "platform/platform.h"
 
 namespace memcon {
 

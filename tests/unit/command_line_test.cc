@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host_state.h"
-#include "host/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The platform operations on Windows: each one calls its Win32 namesake and then loads the
 // numeric mode again, since a system library may have changed the x87 control word. This is the
 // one place where that happens, so no call site in the tool has to.
-#include "host/platform.h"
+#include "platform/platform.h"
 
 #include <objbase.h>
 
-#include "host/numeric_mode.h"
+#include "platform/numeric_mode.h"
 
 static_assert(sizeof(STARTUPINFOA) == 68, "the start-up record has the size Windows expects");
 static_assert(sizeof(CHAR_INFO) == 4 && sizeof(VS_FIXEDFILEINFO) == 52, "Win32 record layouts");

@@ -1,7 +1,7 @@
 // The POSIX provider of the process operations: handles over file descriptors, console modes on
 // a terminal, byte writes with Windows error codes, and the start-up and exit counterparts.
-// The screen-buffer operations live in posix-terminal.cc, the command line in
-// posix-command-line.cc and the version records in posix-version.cc.
+// The screen-buffer operations live in terminal-posix.cc, the command line in
+// command_line-posix.cc and the version records in version-posix.cc.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/platform.h"
-#include "host/posix-fd.h"
-#include "host/posix-terminal.h"
+#include "platform/platform.h"
+#include "platform/fd-posix.h"
+#include "platform/terminal-posix.h"
 
 namespace {
 
@@ -175,7 +175,6 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     return FALSE;
   }
   if (written != nullptr) *written = static_cast<DWORD>(done);
-  posix::TrackWrittenBytes(fd, static_cast<const char*>(bytes), static_cast<std::size_t>(done));
   if (static_cast<DWORD>(done) < count) {
     last_error = ERROR_HANDLE_DISK_FULL;
     return FALSE;

@@ -12,8 +12,8 @@
 #include "converter/convert_address.h"
 #include "host/display.h"
 #include "host/host_state.h"
-#include "host/memory_console.h"
-#include "host/numeric_mode.h"
+#include "tests/support/memory_console.h"
+#include "platform/numeric_mode.h"
 
 namespace {
 
