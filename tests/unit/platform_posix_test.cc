@@ -43,6 +43,14 @@ TEST(PosixCommandLine, NameAndArgumentsComeBackInTheWindowsForm) {
   }
 }
 
+// main hands its arguments over; until then the line is empty, as for a process without any.
+TEST(PosixCommandLine, GetCommandLineGivesTheLineOfTheArgumentsHandedOver) {
+  EXPECT_STREQ(os::GetCommandLineA(), "");
+  const char* const argv[] = {"/usr/bin/tavrix", "/b", "a b", "1.2.3.4"};
+  posix::UseArguments(4, argv);
+  EXPECT_STREQ(os::GetCommandLineA(), "/usr/bin/tavrix /b \"a b\" 1.2.3.4");
+}
+
 TEST(PosixGlyphs, EveryByteIsOnePrintableCharacter) {
   EXPECT_EQ(posix::Cp437Glyph(0), " ");
   EXPECT_EQ(posix::Cp437Glyph('A'), "A");
