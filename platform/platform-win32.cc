@@ -59,12 +59,14 @@ HMODULE LoadFromSystemFolder(const wchar_t* name, bool search_restricted) {
 }
 
 // The console modes as they were before the tool first changed them, one entry per handle (the
-// tool changes two: the display handle's and the input handle's).
+// tool changes two: the display handle's and the input handle's). Written only during the
+// console set-up, before the mode restorer is added as a control handler.
 struct SavedMode {
   HANDLE handle;
   DWORD mode;
 };
-SavedMode saved_modes[4];
+constexpr int kMostSavedModes = 4;
+SavedMode saved_modes[kMostSavedModes];
 int saved_mode_count = 0;
 bool end_handler_added = false;
 
@@ -74,7 +76,7 @@ void SaveModeOnce(HANDLE handle) {
     if (saved_modes[i].handle == handle) return;
   }
   DWORD mode = 0;
-  if (saved_mode_count < 4 && ::GetConsoleMode(handle, &mode)) {
+  if (saved_mode_count < kMostSavedModes && ::GetConsoleMode(handle, &mode)) {
     saved_modes[saved_mode_count++] = {handle, mode};
   }
 }

@@ -3,10 +3,11 @@
 // Run it from the directory that holds Tavrix.exe (or give its path as the one argument); it
 // prints one line per case and exits with 0 when every case passed.
 //
-// With --console-modes first (launcher --console-modes [Tavrix.exe]), it runs in a console of its
-// own instead (a terminal under wine): it sets known modes on the console's input and screen
-// buffer, runs Tavrix.exe in that console with each of a few command lines, and checks that the
-// modes read back unchanged after every run.
+// With --console-modes first (launcher --console-modes Tavrix.exe fatal_exit_probe.exe), it runs
+// in a console of its own instead (a terminal under wine): it sets known modes on the console's
+// input and screen buffer, runs Tavrix.exe in that console with each of a few command lines, and
+// the probe that ends through the fatal path, and checks that the modes read back unchanged after
+// every run.
 #include <windows.h>
 
 #include <cstdio>
@@ -132,7 +133,7 @@ bool RunInConsole(const std::string& program, const std::string& arguments, HAND
   return true;
 }
 
-int CheckConsoleModes(const std::string& program) {
+int CheckConsoleModes(const std::string& program, const std::string& fatal_probe) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE input =
       CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -150,19 +151,30 @@ int CheckConsoleModes(const std::string& program) {
     return 1;
   }
 
+  struct ModeCase {
+    const char* what;
+    const std::string& program;
+    const char* arguments;
+    DWORD expected_status;
+  };
+  const ModeCase cases[] = {{"Tavrix.exe", program, "", 0},
+                            {"Tavrix.exe", program, "/b x", 0},
+                            {"Tavrix.exe", program, "/?", 0},
+                            {"Tavrix.exe", program, "/b 192.168.0.1", 0},
+                            {"the fatal way out", fatal_probe, "", 255}};
   int failures = 0;
-  for (const char* arguments : {"", "/b x", "/?", "/b 192.168.0.1"}) {
+  for (const ModeCase& c : cases) {
     DWORD status = 1234;
-    bool started = RunInConsole(program, arguments, input, output, &status);
+    bool started = RunInConsole(c.program, c.arguments, input, output, &status);
     input_mode = 0;
     output_mode = 0;
     GetConsoleMode(input, &input_mode);
     GetConsoleMode(output, &output_mode);
-    bool passed =
-        started && status == 0 && input_mode == kKnownInputMode && output_mode == kKnownOutputMode;
+    bool passed = started && status == c.expected_status && input_mode == kKnownInputMode &&
+                  output_mode == kKnownOutputMode;
     if (!passed) ++failures;
-    std::printf("%s [%s]: status %lu, input mode 0x%lX, output mode 0x%lX after the run%s\n",
-                passed ? "ok  " : "FAIL", arguments, static_cast<unsigned long>(status),
+    std::printf("%s %s [%s]: status %lu, input mode 0x%lX, output mode 0x%lX after the run%s\n",
+                passed ? "ok  " : "FAIL", c.what, c.arguments, static_cast<unsigned long>(status),
                 static_cast<unsigned long>(input_mode), static_cast<unsigned long>(output_mode),
                 started ? "" : "; the program did not start");
     // Put them back for the next case, whatever this one left.
@@ -190,7 +202,7 @@ int main(int argc, char** argv) {
     std::string::size_type slash = own.find_last_of("\\/");
     if (slash != std::string::npos) program = own.substr(0, slash + 1) + "Tavrix.exe";
   }
-  if (console_modes) return CheckConsoleModes(program);
+  if (console_modes) return CheckConsoleModes(program, argc > 2 ? argv[2] : "fatal_exit_probe.exe");
 
   int failures = 0;
   for (const Case& c : kCases) {

@@ -10,6 +10,7 @@ Usage: terminal_test.py --wine-run SCRIPT --prefix DIR --exe Tavrix.exe --versio
            --attribution-text TEXT --web-address http://HOST/
            --other-exe Tavrix-other.exe --other-version 9.8.7.6 --bare-exe Tavrix-bare.exe
            --planted-dll version.dll --planted-probe probe.exe --launcher tavrix_launcher.exe
+           --fatal-exit-probe fatal_exit_probe.exe
 
 The second half runs copies of Tavrix.exe where users put them: in a folder whose name holds a
 character outside the ANSI code page, under a path of more than 260 characters, beside a planted
@@ -90,6 +91,8 @@ def main():
     parser.add_argument("--planted-probe", required=True,
                         help="a program that loads version.dll by the default search")
     parser.add_argument("--launcher", required=True, help="tavrix_launcher.exe")
+    parser.add_argument("--fatal-exit-probe", required=True,
+                        help="a program that sets up the console and ends through the fatal path")
     args = parser.parse_args()
 
     def under_wine(exe, *arguments):
@@ -206,7 +209,8 @@ def main():
                    f"beside a planted version.dll, {' '.join(arguments) or 'the banner'}: "
                    "it is never loaded", f"\n    pane: {lines!r}, marker {os.path.exists(marker)}")
 
-        lines = pane.run(under_wine(args.launcher, "--console-modes", args.exe) + f" >{modes_report}")
+        lines = pane.run(under_wine(args.launcher, "--console-modes", args.exe,
+                                    args.fatal_exit_probe) + f" >{modes_report}")
         got = open(modes_report).read() if os.path.exists(modes_report) else ""
         report(lines[-1:] == ["[exit 0]"],
                "the console's own modes are back after every run", "\n    " + got.rstrip()
