@@ -1,28 +1,21 @@
 #include "converter/version_text.h"
 
 #include <cstring>
+#include <vector>
 
 #include "host/decimal_text.h"
 #include "platform/platform.h"
 
-Text GetOwnVersionText(const Text& file_name) {
-  if (!file_name.empty()) return GetFileVersionText(file_name);
-  char path[MAX_PATH + 1] = {};
-  os::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return GetFileVersionText(Text(path, strnlen(path, MAX_PATH)));
-}
+namespace {
 
-Text GetFileVersionText(const Text& file_name) {
-  DWORD handle = 0;
-  DWORD size = os::GetFileVersionInfoSizeA(file_name.c_str(), &handle);
-  if (size == 0) return Text();
+// The longest path the system hands out, in wide characters, with its NUL.
+constexpr DWORD kLongestPath = 32768;
 
-  Text record(size, ' ');
-  if (!os::GetFileVersionInfoA(file_name.c_str(), handle, size, record.data())) return Text();
-
+// The version text of a version block filled by GetFileVersionInfo, or the empty Text.
+Text VersionTextOfBlock(Text& block) {
   LPVOID fixed = nullptr;
   UINT length = 52;
-  if (!os::VerQueryValueA(record.data(), "\\", &fixed, &length) || fixed == nullptr) return Text();
+  if (!os::VerQueryValueA(block.data(), "\\", &fixed, &length) || fixed == nullptr) return Text();
 
   // The fixed part may sit anywhere in the record: copy it out rather than assume alignment.
   VS_FIXEDFILEINFO info;
@@ -30,4 +23,37 @@ Text GetFileVersionText(const Text& file_name) {
   return DecimalText(info.dwFileVersionMS >> 16) + "." +
          DecimalText(info.dwFileVersionMS & 0xFFFF) + "." +
          DecimalText(info.dwFileVersionLS >> 16) + "." + DecimalText(info.dwFileVersionLS & 0xFFFF);
+}
+
+}  // namespace
+
+Text GetOwnVersionText(const Text& file_name) {
+  if (!file_name.empty()) return GetFileVersionText(file_name);
+
+  // The running executable's full path in wide characters; a path cut to the buffer's size comes
+  // back as the whole buffer, so the buffer doubles until the path fits.
+  std::vector<WCHAR> path(MAX_PATH);
+  for (;;) {
+    DWORD length = os::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return Text();
+    if (length < path.size()) break;
+    if (path.size() >= kLongestPath) return Text();
+    path.resize(path.size() * 2);
+  }
+
+  DWORD handle = 0;
+  DWORD size = os::GetFileVersionInfoSizeW(path.data(), &handle);
+  if (size == 0) return Text();
+  Text block(size, ' ');
+  if (!os::GetFileVersionInfoW(path.data(), handle, size, block.data())) return Text();
+  return VersionTextOfBlock(block);
+}
+
+Text GetFileVersionText(const Text& file_name) {
+  DWORD handle = 0;
+  DWORD size = os::GetFileVersionInfoSizeA(file_name.c_str(), &handle);
+  if (size == 0) return Text();
+  Text block(size, ' ');
+  if (!os::GetFileVersionInfoA(file_name.c_str(), handle, size, block.data())) return Text();
+  return VersionTextOfBlock(block);
 }

@@ -3,7 +3,8 @@
 
 #include "host/text.h"
 
-// The version text of the named file, the running executable when the name is empty.
+// The version text of the named file, or of the running executable when the name is empty (its
+// path read in wide characters, whatever its length).
 Text GetOwnVersionText(const Text& file_name);
 
 // The version text of the named file, or the empty Text when it has no readable record.

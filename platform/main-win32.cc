@@ -1,12 +1,15 @@
 // The Windows process: the C run-time's own start-up runs first (global constructors, thread-local
-// storage callbacks, relocations), then main hands over to the tool's entry at once. Memory
-// exhaustion or a text too long for a string, wherever it happens, ends the process with the
-// fatal status, writing nothing.
+// storage callbacks, relocations); main then restricts the DLL search and loads the system
+// libraries before anything else, and hands over to the tool's entry. Memory exhaustion or a text
+// too long for a string, wherever it happens, ends the process with the fatal status, writing
+// nothing.
 #include <exception>
 
 #include "host/program_entry.h"
+#include "platform/platform-win32.h"
 
 int main() {
+  LoadSystemLibraries();
   std::set_terminate(FatalFailure);
   try {
     ProgramEntry();

@@ -30,6 +30,8 @@ using CHAR = char;
 using LPBYTE = BYTE*;
 using LPSTR = char*;
 using LPCSTR = const char*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using HANDLE = void*;
@@ -188,8 +190,11 @@ UINT SetErrorMode(UINT mode);
 void SetLastError(DWORD code);
 DWORD GetLastError();
 
-// The running executable and version records.
-DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+// The running executable and version records. The running executable's path is read and used in
+// wide characters, so that any install path works: a path of any length, any characters in it.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+DWORD GetFileVersionInfoSizeW(LPCWSTR name, DWORD* handle);
+BOOL GetFileVersionInfoW(LPCWSTR name, DWORD handle, DWORD size, LPVOID data);
 DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle);
 BOOL GetFileVersionInfoA(LPCSTR name, DWORD handle, DWORD size, LPVOID data);
 BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* buffer, UINT* length);

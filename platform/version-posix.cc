@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -166,11 +167,23 @@ bool ReadRecord(LPCSTR name, VS_FIXEDFILEINFO* record) {
   return found;
 }
 
+// A wide file name back to the bytes it holds one to a character; false for a null name or a
+// character beyond one byte, which no POSIX file name of ours can hold.
+bool NarrowName(LPCWSTR name, std::string* bytes) {
+  if (name == nullptr) return false;
+  for (; *name != 0; ++name) {
+    if (*name > 0xFF) return false;
+    bytes->push_back(static_cast<char>(*name));
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace os {
 
-DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+// The path's bytes come back one to a wide character, as the W names below take them.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   if (module != nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -188,13 +201,32 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   // As Windows does: a path that does not fit is cut to size - 1 characters and the NUL, and the
   // result is the buffer's size.
   DWORD copied = std::min<DWORD>(static_cast<DWORD>(length), size - 1);
-  std::memcpy(buffer, path, copied);
-  buffer[copied] = '\0';
+  for (DWORD i = 0; i < copied; ++i) buffer[i] = static_cast<unsigned char>(path[i]);
+  buffer[copied] = 0;
   if (copied < static_cast<DWORD>(length)) {
     SetLastError(kErrorInsufficientBuffer);
     return size;
   }
   return copied;
+}
+
+DWORD GetFileVersionInfoSizeW(LPCWSTR name, DWORD* handle) {
+  std::string bytes;
+  if (!NarrowName(name, &bytes)) {
+    if (handle != nullptr) *handle = 0;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  return GetFileVersionInfoSizeA(bytes.c_str(), handle);
+}
+
+BOOL GetFileVersionInfoW(LPCWSTR name, DWORD handle, DWORD size, LPVOID data) {
+  std::string bytes;
+  if (!NarrowName(name, &bytes)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  return GetFileVersionInfoA(bytes.c_str(), handle, size, data);
 }
 
 DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {

@@ -625,17 +625,26 @@ DWORD GetLastError() {
   return console.last_error;
 }
 
-DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
-  Record("GetModuleFileNameA", Pointer(module) + "," + Number(size));
-  if (size == 0) return 0;
-  DWORD length = static_cast<DWORD>(std::min<std::size_t>(console.module_path.size(), size - 1));
-  std::memcpy(buffer, console.module_path.data(), length);
-  buffer[length] = '\0';
-  return length;
+// Each byte of the module path becomes one wide character; a path that does not fit is cut to
+// size - 1 characters and the NUL, and the result is then the buffer's size, as on Windows.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  Record("GetModuleFileNameW", Pointer(module) + "," + Number(size));
+  if (size == 0) return Fail(kErrorInsufficientBuffer);
+  std::size_t length = console.module_path.size();
+  DWORD copied = static_cast<DWORD>(std::min<std::size_t>(length, size - 1));
+  for (DWORD i = 0; i < copied; ++i) buffer[i] = static_cast<unsigned char>(console.module_path[i]);
+  buffer[copied] = 0;
+  if (copied < length) {
+    console.last_error = kErrorInsufficientBuffer;
+    return size;
+  }
+  return copied;
 }
 
-DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {
-  Record("GetFileVersionInfoSizeA", Text(name));
+namespace {
+
+DWORD FileVersionInfoSize(const char* call, const char* name, DWORD* handle) {
+  Record(call, Text(name));
   if (handle != nullptr) *handle = 0;
   if (name == nullptr || console.versions.count(name) == 0) {
     console.last_error = ERROR_FILE_NOT_FOUND;
@@ -644,8 +653,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {
   return kBlockSize;
 }
 
-BOOL GetFileVersionInfoA(LPCSTR name, DWORD handle, DWORD size, LPVOID data) {
-  Record("GetFileVersionInfoA", Text(name) + "," + Number(handle) + "," + Number(size));
+BOOL FileVersionInfo(const char* call, const char* name, DWORD handle, DWORD size, LPVOID data) {
+  Record(call, Text(name) + "," + Number(handle) + "," + Number(size));
   if (name == nullptr || console.versions.count(name) == 0) return Fail(ERROR_FILE_NOT_FOUND);
   const VersionEntry& entry = console.versions.at(name);
   if (entry.fault == memcon::VersionFault::kInfoFails) return Fail(ERROR_ACCESS_DENIED);
@@ -657,6 +666,35 @@ BOOL GetFileVersionInfoA(LPCSTR name, DWORD handle, DWORD size, LPVOID data) {
   std::memcpy(block + kFixedOffset, &entry.info, sizeof entry.info);
   std::memcpy(data, block, kBlockSize);
   return TRUE;
+}
+
+// A wide name as the bytes of its characters; a character beyond one byte names no file here.
+std::string Narrow(LPCWSTR name) {
+  std::string bytes;
+  for (; name != nullptr && *name != 0; ++name) {
+    bytes.push_back(*name > 0xFF ? '\x01' : static_cast<char>(*name));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {
+  return FileVersionInfoSize("GetFileVersionInfoSizeA", name, handle);
+}
+
+BOOL GetFileVersionInfoA(LPCSTR name, DWORD handle, DWORD size, LPVOID data) {
+  return FileVersionInfo("GetFileVersionInfoA", name, handle, size, data);
+}
+
+DWORD GetFileVersionInfoSizeW(LPCWSTR name, DWORD* handle) {
+  return FileVersionInfoSize("GetFileVersionInfoSizeW",
+                             name == nullptr ? nullptr : Narrow(name).c_str(), handle);
+}
+
+BOOL GetFileVersionInfoW(LPCWSTR name, DWORD handle, DWORD size, LPVOID data) {
+  return FileVersionInfo("GetFileVersionInfoW", name == nullptr ? nullptr : Narrow(name).c_str(),
+                         handle, size, data);
 }
 
 BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* buffer, UINT* length) {

@@ -31,8 +31,10 @@
 //   SetConsoleCursorPosition(out,(15,3))
 //   WriteFile(out,10,null)                (count asked, overlapped)
 //   SetErrorMode(0x8001)                  SetLastError(0)     GetLastError()
-//   GetModuleFileNameA(null,260)          GetFileVersionInfoSizeA(C:\Tools\Tavrix.exe)
-//   GetFileVersionInfoA(C:\Tools\Tavrix.exe,0,68)           VerQueryValueA(\,52)
+//   GetModuleFileNameW(null,260)          GetFileVersionInfoSizeW(C:\Tools\Tavrix.exe)
+//   GetFileVersionInfoW(C:\Tools\Tavrix.exe,0,68)           VerQueryValueA(\,52)
+//   (the A forms of the two GetFileVersionInfo calls record the same way; wide names are shown
+//   as the bytes of their characters)
 //   SetConsoleCtrlHandler(fn,1)           (fn or null; the pointer itself: InstalledCtrlHandler)
 //   TlsAlloc()  TlsGetValue(1)  TlsSetValue(1,block)  TlsSetValue(1,null)  TlsFree(1)
 //   GlobalAlloc(0x40,4)  GlobalFree(block)  CoInitialize(null)  CoUninitialize()  ExitProcess(0)

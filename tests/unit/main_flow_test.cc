@@ -90,9 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"/b", kNothing, ""}, Case{"/b 192.168.0.1", kNothing, "3232235521\n"},
         Case{"192.168.0.1 /B", kNothing, "3232235521\n"},
         Case{"-bogus 192.168.0.1", kNothing, "3232235521\n"},
-        Case{"/bogus -Banana 1.2.3.4", kNothing, "16909060\n"},
-        Case{"-b1.2.3.4", kNothing, ""}, Case{"\"/b 1.2.3.4\"", kNothing, ""},
-        Case{"/B abc", kInvalid, ""},
+        Case{"/bogus -Banana 1.2.3.4", kNothing, "16909060\n"}, Case{"-b1.2.3.4", kNothing, ""},
+        Case{"\"/b 1.2.3.4\"", kNothing, ""}, Case{"/B abc", kInvalid, ""},
         // Not banner switches: taken as the address.
         Case{"/", Join(kBanner, kInvalid), ""}, Case{"b", Join(kBanner, kInvalid), ""},
         Case{"--b", Join(kBanner, kInvalid), ""}, Case{"\\b", Join(kBanner, kInvalid), ""},
@@ -150,11 +149,36 @@ TEST(MainFlowVersionTest, VersionTextHasTheFourHalvesOfTheFileVersion) {
   // The lookup asks for the running executable's path, then reads its record in this order.
   memcon::ClearCalls();
   GetOwnVersionText("");
-  EXPECT_EQ(memcon::CallNames(),
-            (Lines{"GetModuleFileNameA", "GetFileVersionInfoSizeA", "GetFileVersionInfoA",
-                   "VerQueryValueA"}));
-  EXPECT_EQ(memcon::Calls()[0], "GetModuleFileNameA(null,260)");
+  EXPECT_EQ(memcon::CallNames(), (Lines{"GetModuleFileNameW", "GetFileVersionInfoSizeW",
+                                        "GetFileVersionInfoW", "VerQueryValueA"}));
+  EXPECT_EQ(memcon::Calls()[0], "GetModuleFileNameW(null,260)");
   EXPECT_EQ(memcon::Calls()[3], "VerQueryValueA(\\,52)");
+  // A named file is read with the byte forms.
+  memcon::ClearCalls();
+  GetOwnVersionText("D:\\other.exe");
+  EXPECT_EQ(memcon::CallNames(),
+            (Lines{"GetFileVersionInfoSizeA", "GetFileVersionInfoA", "VerQueryValueA"}));
+}
+
+TEST(MainFlowVersionTest, ARunningPathOfAnyLengthIsReadWhole) {
+  // Paths that fill the first buffer exactly, overflow it, and need three doublings.
+  for (std::size_t length : {259u, 260u, 261u, 300u, 1100u, 32767u}) {
+    memcon::Reset();
+    std::string path = "C:\\" + std::string(length - 14, 'd') + "\\Tavrix.exe";
+    ASSERT_EQ(path.size(), length);
+    memcon::SetModulePath(path);
+    memcon::SetVersionRecord(path, memcon::FixedInfo(1, 0, 1, 2));
+    EXPECT_EQ(GetOwnVersionText(""), "1.0.1.2") << length;
+    // The record is asked of the whole path, never of a cut one.
+    EXPECT_EQ(memcon::Calls()[memcon::Calls().size() - 3], "GetFileVersionInfoSizeW(" + path + ")")
+        << length;
+  }
+  // A path the system could never give: the lookup gives up rather than grow without end.
+  memcon::Reset();
+  std::string endless = "C:\\" + std::string(40000, 'd') + "\\Tavrix.exe";
+  memcon::SetModulePath(endless);
+  memcon::SetVersionRecord(endless, memcon::FixedInfo(1, 0, 1, 2));
+  EXPECT_EQ(GetOwnVersionText(""), "");
 }
 
 TEST(TextOpsTest, UpperCaseMapsAsciiAndSevenCodePage437Letters) {

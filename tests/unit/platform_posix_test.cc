@@ -222,22 +222,47 @@ TEST_F(PosixVersionRecord, FilesWithoutAGoodRecordHaveNone) {
   EXPECT_EQ(os::GetFileVersionInfoSizeA("/nonexistent/tavrix", nullptr), 0u);
   EXPECT_EQ(os::GetFileVersionInfoSizeA("/", nullptr), 0u);
   // This test program carries no record of its own.
-  char self[MAX_PATH + 1] = {};
-  ASSERT_GT(os::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-  EXPECT_EQ(os::GetFileVersionInfoSizeA(self, nullptr), 0u);
+  WCHAR self[4096] = {};
+  ASSERT_GT(os::GetModuleFileNameW(nullptr, self, 4096), 0u);
+  EXPECT_EQ(os::GetFileVersionInfoSizeW(self, nullptr), 0u);
+  // A wide name with a character beyond one byte names no file.
+  const WCHAR beyond[] = {'/', 0x416, 0};
+  EXPECT_EQ(os::GetFileVersionInfoSizeW(beyond, nullptr), 0u);
+}
+
+TEST_F(PosixVersionRecord, WideNamesHoldTheBytesOfThePath) {
+  ElfFile elf;
+  elf.contents = Record(0x00010000, 0x00010002);
+  Write(Build(elf));
+  std::vector<WCHAR> wide(path.begin(), path.end());
+  wide.push_back(0);
+  DWORD handle = 1;
+  DWORD size = os::GetFileVersionInfoSizeW(wide.data(), &handle);
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(handle, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(os::GetFileVersionInfoW(wide.data(), handle, size, block.data()));
+  LPVOID fixed = nullptr;
+  UINT length = 52;
+  ASSERT_TRUE(os::VerQueryValueA(block.data(), "\\", &fixed, &length));
+  VS_FIXEDFILEINFO info;
+  std::memcpy(&info, fixed, sizeof info);
+  EXPECT_EQ(info.dwFileVersionLS, 0x00010002u);
 }
 
 TEST(PosixModuleFileName, FullPathOrCutLikeWindows) {
   char link[4096];
   ssize_t length = readlink("/proc/self/exe", link, sizeof link);
   ASSERT_GT(length, 4);
-  char path[4096] = {};
-  EXPECT_EQ(os::GetModuleFileNameA(nullptr, path, sizeof path), static_cast<DWORD>(length));
-  EXPECT_EQ(std::string(path), std::string(link, static_cast<std::size_t>(length)));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(link);
+  std::u16string expected(bytes, bytes + length);
+  WCHAR path[4096] = {};
+  EXPECT_EQ(os::GetModuleFileNameW(nullptr, path, 4096), static_cast<DWORD>(length));
+  EXPECT_EQ(std::u16string(path), expected);
 
-  char small[5] = {'x', 'x', 'x', 'x', 'x'};
-  EXPECT_EQ(os::GetModuleFileNameA(nullptr, small, 5), 5u);
-  EXPECT_EQ(std::string(small), std::string(link, 4));
+  WCHAR small[5] = {'x', 'x', 'x', 'x', 'x'};
+  EXPECT_EQ(os::GetModuleFileNameW(nullptr, small, 5), 5u);
+  EXPECT_EQ(std::u16string(small), expected.substr(0, 4));
 }
 
 // The error code that a write on the descriptor leaves.

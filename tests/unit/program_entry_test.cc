@@ -91,14 +91,32 @@ TEST_F(ProgramEntryTest, FatalWriteErrorEndsAtOnceWithoutTheExitSequence) {
 }
 
 TEST_F(ProgramEntryTest, NumericModeIsInForceWhenTheMainFlowRuns) {
-  // Start from truncation: if the start-up did not load the numeric mode, 3.5 would become 3.
-  memcon::SetCommandLine("tavrix /b 35e-1.0.0.0");
-  EXPECT_EXIT(
-      {
-        LoadControlWord(0x0F7F);
-        ProgramEntry();
-      },
-      ExitedWithCode(0), "WRITTEN out 67108864%0A\n");
+  // Start from another precision and another rounding: if the start-up did not load the numeric
+  // mode, 3.5 would become 3 (truncation), and 254.500000000000001 would be the double 254.5 and
+  // become 254 (53-bit precision).
+  struct Start {
+    std::uint16_t control_word;
+    const char* what;
+  };
+  struct Run {
+    const char* line;
+    const char* written;
+  };
+  for (Start start : {Start{0x0F7F, "64-bit, truncation"}, Start{0x027F, "53-bit, to nearest"},
+                      Start{0x0E7F, "53-bit, truncation"}, Start{0x0C7F, "24-bit, truncation"}}) {
+    for (Run run : {Run{"tavrix /b 35e-1.0.0.0", "WRITTEN out 67108864%0A\n"},
+                    Run{"tavrix /b 254500000000000001e-15.0.0.1", "WRITTEN out 4278190081%0A\n"}}) {
+      memcon::Reset();
+      memcon::SetCommandLine(run.line);
+      EXPECT_EXIT(
+          {
+            LoadControlWord(start.control_word);
+            ProgramEntry();
+          },
+          ExitedWithCode(0), run.written)
+          << start.what << ": " << run.line;
+    }
+  }
 }
 
 TEST(NumericModeTest, RoundsToNearestEvenWithExtendedPrecision) {
@@ -120,9 +138,10 @@ TEST(ControlHandlerTest, ClaimsInterruptsAndCloseLeavesTheRest) {
     DWORD event;
     BOOL handled;
   };
-  for (Answer a : {Answer{CTRL_C_EVENT, 1}, Answer{CTRL_BREAK_EVENT, 1}, Answer{CTRL_CLOSE_EVENT, 1},
-                   Answer{3, 0}, Answer{4, 0}, Answer{CTRL_LOGOFF_EVENT, 0},
-                   Answer{CTRL_SHUTDOWN_EVENT, 0}, Answer{0xFFFFFFFFu, 0}}) {
+  for (Answer a :
+       {Answer{CTRL_C_EVENT, 1}, Answer{CTRL_BREAK_EVENT, 1}, Answer{CTRL_CLOSE_EVENT, 1},
+        Answer{3, 0}, Answer{4, 0}, Answer{CTRL_LOGOFF_EVENT, 0}, Answer{CTRL_SHUTDOWN_EVENT, 0},
+        Answer{0xFFFFFFFFu, 0}}) {
     EXPECT_EQ(ControlHandler(a.event), a.handled) << a.event;
   }
 }

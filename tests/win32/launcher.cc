@@ -2,6 +2,12 @@
 // own as the child's standard output, and checks what arrives in the pipe and the exit status.
 // Run it from the directory that holds Tavrix.exe (or give its path as the one argument); it
 // prints one line per case and exits with 0 when every case passed.
+//
+// With --console-modes first (launcher --console-modes Tavrix.exe fatal_exit_probe.exe), it runs
+// in a console of its own instead (a terminal under wine): it sets known modes on the console's
+// input and screen buffer, runs Tavrix.exe in that console with each of a few command lines, and
+// the probe that ends through the fatal path, and checks that the modes read back unchanged after
+// every run.
 #include <windows.h>
 
 #include <cstdio>
@@ -87,6 +93,8 @@ const Case kCases[] = {
     {"192.168.0.1", false, "3232235521\r\n", 0},
     {"/b 255.255.255.255", false, "4294967295\r\n", 0},
     {"\"/B\" 10.0.0.1 192.168.0.1", false, "167772161\r\n", 0},
+    // As typed at cmd or in a batch file, where an unquoted & would end the command.
+    {"/b \"&HC0.&HA8.0.1\"", false, "3232235521\r\n", 0},
     {"abc", false, "", 0},
     {"0.0.0.0", false, "", 0},
     {"/?", false, "", 0},
@@ -96,9 +104,95 @@ const Case kCases[] = {
     {"/b 192.168.0.1", true, "", 1},
 };
 
+// Known modes, unlike both the console's defaults and what Tavrix.exe sets during its run (input
+// 0, output 3): echo, line input, processed input and insert mode on the input; processed output
+// and virtual-terminal processing, without wrap, on the screen buffer.
+constexpr DWORD kKnownInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                  ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS;
+constexpr DWORD kKnownOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+
+// Runs the program in this console, its three standard handles the console's, and waits for it.
+bool RunInConsole(const std::string& program, const std::string& arguments, HANDLE input,
+                  HANDLE output, DWORD* status) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  std::string command_line = "\"" + program + "\" " + arguments;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  GetExitCodeProcess(process.hProcess, status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+int CheckConsoleModes(const std::string& program, const std::string& fatal_probe) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE input =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE output =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  if (!SetConsoleMode(input, kKnownInputMode) || !SetConsoleMode(output, kKnownOutputMode) ||
+      !GetConsoleMode(input, &input_mode) || !GetConsoleMode(output, &output_mode) ||
+      input_mode != kKnownInputMode || output_mode != kKnownOutputMode) {
+    std::printf("FAIL no console whose modes can be set (input 0x%lX, output 0x%lX)\n",
+                static_cast<unsigned long>(input_mode), static_cast<unsigned long>(output_mode));
+    return 1;
+  }
+
+  struct ModeCase {
+    const char* what;
+    const std::string& program;
+    const char* arguments;
+    DWORD expected_status;
+  };
+  const ModeCase cases[] = {{"Tavrix.exe", program, "", 0},
+                            {"Tavrix.exe", program, "/b x", 0},
+                            {"Tavrix.exe", program, "/?", 0},
+                            {"Tavrix.exe", program, "/b 192.168.0.1", 0},
+                            {"the fatal way out", fatal_probe, "", 255}};
+  int failures = 0;
+  for (const ModeCase& c : cases) {
+    DWORD status = 1234;
+    bool started = RunInConsole(c.program, c.arguments, input, output, &status);
+    input_mode = 0;
+    output_mode = 0;
+    GetConsoleMode(input, &input_mode);
+    GetConsoleMode(output, &output_mode);
+    bool passed = started && status == c.expected_status && input_mode == kKnownInputMode &&
+                  output_mode == kKnownOutputMode;
+    if (!passed) ++failures;
+    std::printf("%s %s [%s]: status %lu, input mode 0x%lX, output mode 0x%lX after the run%s\n",
+                passed ? "ok  " : "FAIL", c.what, c.arguments, static_cast<unsigned long>(status),
+                static_cast<unsigned long>(input_mode), static_cast<unsigned long>(output_mode),
+                started ? "" : "; the program did not start");
+    // Put them back for the next case, whatever this one left.
+    SetConsoleMode(input, kKnownInputMode);
+    SetConsoleMode(output, kKnownOutputMode);
+  }
+  std::fflush(stdout);
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool console_modes = argc > 1 && std::strcmp(argv[1], "--console-modes") == 0;
+  if (console_modes) {
+    --argc;
+    ++argv;
+  }
   std::string program = argc > 1 ? argv[1] : "Tavrix.exe";
   if (argc <= 1) {
     // Tavrix.exe beside this launcher.
@@ -108,6 +202,7 @@ int main(int argc, char** argv) {
     std::string::size_type slash = own.find_last_of("\\/");
     if (slash != std::string::npos) program = own.substr(0, slash + 1) + "Tavrix.exe";
   }
+  if (console_modes) return CheckConsoleModes(program, argc > 2 ? argv[2] : "fatal_exit_probe.exe");
 
   int failures = 0;
   for (const Case& c : kCases) {

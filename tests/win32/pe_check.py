@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Checks the built Tavrix.exe as a file: a 32-bit x86 console program that imports only system
-DLLs, with the icon group APPICON (one 32 by 32, 16-colour image) and the version record.
+"""Checks the built Tavrix.exe as a file: a 32-bit x86 console program that imports kernel32 and
+the C run-time only (ole32 and version.dll are loaded at run time from the system folder), with
+the icon group APPICON (one 32 by 32, 16-colour image), the version record and the application
+manifest (asInvoker, the supported Windows versions, nothing else).
 
 Usage: pe_check.py Tavrix.exe --version 1.0.1.2 --web-address http://.../
 """
@@ -8,13 +10,40 @@ import argparse
 import os
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
 import pefile
 
-SYSTEM_DLLS = {"kernel32.dll", "version.dll", "ole32.dll", "msvcrt.dll"}
-NEEDED_DLLS = {"kernel32.dll", "version.dll", "ole32.dll"}
-RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+# Imported statically: the loader finds these before any code of the tool runs. Every other DLL
+# would be searched for beside Tavrix.exe first.
+STATIC_DLLS = {"kernel32.dll", "msvcrt.dll"}
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
 US_ENGLISH = 0x0409
+
+# The namespaces in which Windows reads the manifest's parts.
+ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY_V1 = "urn:schemas-microsoft-com:compatibility.v1"
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+# Every element of the manifest, by its namespace-qualified path: anything more (a code page, DPI
+# awareness, a dependency) would change how the system runs the program.
+MANIFEST_ELEMENTS = [
+    f"{{{ASM_V1}}}assembly",
+    f"{{{ASM_V1}}}assembly/{{{ASM_V3}}}trustInfo",
+    f"{{{ASM_V1}}}assembly/{{{ASM_V3}}}trustInfo/{{{ASM_V3}}}security",
+    f"{{{ASM_V1}}}assembly/{{{ASM_V3}}}trustInfo/{{{ASM_V3}}}security/{{{ASM_V3}}}requestedPrivileges",
+    f"{{{ASM_V1}}}assembly/{{{ASM_V3}}}trustInfo/{{{ASM_V3}}}security/{{{ASM_V3}}}requestedPrivileges/"
+    f"{{{ASM_V3}}}requestedExecutionLevel",
+    f"{{{ASM_V1}}}assembly/{{{COMPATIBILITY_V1}}}compatibility",
+    f"{{{ASM_V1}}}assembly/{{{COMPATIBILITY_V1}}}compatibility/{{{COMPATIBILITY_V1}}}application",
+] + [f"{{{ASM_V1}}}assembly/{{{COMPATIBILITY_V1}}}compatibility/{{{COMPATIBILITY_V1}}}application/"
+     f"{{{COMPATIBILITY_V1}}}supportedOS"] * len(SUPPORTED_OS)
 
 
 class Checks:
@@ -43,6 +72,31 @@ def resources(pe, type_id):
     return found
 
 
+def element_paths(element, parent=""):
+    """The namespace-qualified path of the element and of each element inside it, in order."""
+    path = f"{parent}/{element.tag}" if parent else element.tag
+    yield path, element
+    for child in element:
+        yield from element_paths(child, path)
+
+
+def check_manifest(check, pe):
+    manifests = resources(pe, RT_MANIFEST)
+    check.expect("manifests", sorted(manifests), [CREATEPROCESS_MANIFEST_RESOURCE_ID])
+    if CREATEPROCESS_MANIFEST_RESOURCE_ID not in manifests:
+        return
+    root = ElementTree.fromstring(manifests[CREATEPROCESS_MANIFEST_RESOURCE_ID][1])
+    elements = list(element_paths(root))
+    check.expect("manifest elements", [path for path, _ in elements], MANIFEST_ELEMENTS)
+    check.expect("manifest version", root.get("manifestVersion"), "1.0")
+    levels = [(e.get("level"), e.get("uiAccess")) for path, e in elements
+              if path.endswith("requestedExecutionLevel")]
+    check.expect("requested execution level in trustInfo (asm.v3)", levels, [("asInvoker", "false")])
+    supported = [SUPPORTED_OS.get(e.get("Id"), e.get("Id")) for path, e in elements
+                 if path.endswith("supportedOS")]
+    check.expect("supported OS in compatibility.v1", sorted(supported), sorted(SUPPORTED_OS.values()))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("exe")
@@ -59,8 +113,10 @@ def main():
                  pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
 
     dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
-    check.expect("imports outside the system DLLs", sorted(dlls - SYSTEM_DLLS), [])
-    check.expect("system DLLs it must import", sorted(NEEDED_DLLS - dlls), [])
+    check.expect("DLLs imported statically", sorted(dlls), sorted(STATIC_DLLS))
+    delayed = getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])
+    check.expect("DLLs imported with delayed loading", [entry.dll for entry in delayed], [])
+    check_manifest(check, pe)
 
     groups = resources(pe, RT_GROUP_ICON)
     check.expect("icon groups", sorted(groups), ["APPICON"])

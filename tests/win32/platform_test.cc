@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "platform/numeric_mode.h"
+#include "platform/platform-win32.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,6 +46,10 @@ BOOL WINAPI IgnoreEvent(DWORD) { return FALSE; }
 }  // namespace
 
 int main() {
+  // Before it, the COM and version operations fail as with a DLL that cannot be loaded.
+  Expect("CoInitialize fails before the system libraries are loaded",
+         os::CoInitialize(nullptr) < 0);
+  LoadSystemLibraries();
   LoadNumericMode();
   numeric_mode_word = CurrentControlWord();
   Expect("the numeric mode reads back as 0x133F with the reserved bit 6",
@@ -96,17 +103,32 @@ int main() {
   AfterCall("GetLastError", [&] { last_error = os::GetLastError(); });
   Expect("the last-error value survives the reloads", last_error == 1234);
 
-  char path[MAX_PATH + 1] = {};
+  wchar_t path[MAX_PATH + 1] = {};
   DWORD path_length = 0;
-  AfterCall("GetModuleFileNameA",
-            [&] { path_length = os::GetModuleFileNameA(nullptr, path, MAX_PATH); });
-  Expect("GetModuleFileNameA gives this program's path",
-         path_length > 4 && std::strstr(path, ".exe") != nullptr);
+  AfterCall("GetModuleFileNameW",
+            [&] { path_length = os::GetModuleFileNameW(nullptr, path, MAX_PATH); });
+  Expect("GetModuleFileNameW gives this program's path",
+         path_length > 4 && std::wcsstr(path, L".exe") != nullptr);
   DWORD handle = 0;
-  AfterCall("GetFileVersionInfoSizeA", [&] { os::GetFileVersionInfoSizeA(path, &handle); });
+  AfterCall("GetFileVersionInfoSizeW", [&] { os::GetFileVersionInfoSizeW(path, &handle); });
+  AfterCall("GetFileVersionInfoW", [&] {
+    char record[16] = {};
+    os::GetFileVersionInfoW(path, handle, sizeof record, record);
+  });
+  // The version DLL itself, whose record names its file version: the calls reach it.
+  wchar_t system_folder[MAX_PATH] = {};
+  UINT folder_length = GetSystemDirectoryW(system_folder, MAX_PATH);
+  std::wstring version_dll = std::wstring(system_folder, folder_length) + L"\\version.dll";
+  Expect("the version DLL was loaded: its own record is found",
+         os::GetFileVersionInfoSizeW(version_dll.c_str(), &handle) > 0);
+  char ansi_version_dll[MAX_PATH + 16] = {};
+  GetSystemDirectoryA(ansi_version_dll, MAX_PATH);
+  std::strcat(ansi_version_dll, "\\version.dll");
+  AfterCall("GetFileVersionInfoSizeA",
+            [&] { os::GetFileVersionInfoSizeA(ansi_version_dll, &handle); });
   AfterCall("GetFileVersionInfoA", [&] {
     char record[16] = {};
-    os::GetFileVersionInfoA(path, handle, sizeof record, record);
+    os::GetFileVersionInfoA(ansi_version_dll, handle, sizeof record, record);
   });
   AfterCall("VerQueryValueA", [&] {
     char record[16] = {};

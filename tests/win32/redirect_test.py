@@ -21,6 +21,9 @@ CASES = [
     (["&HC0.&HA8.0.1"], b"3232235521\r\n"),
     # Rounding to nearest even and extended precision in the Windows run-time.
     (["25e-1.35e-1.2545e-1.1"], b"33881601\r\n"),
+    # 254.500000000000001 rounds up only with a 64-bit significand; in a double it is 254.5,
+    # which rounds to 254 (4261412865).
+    (["/b", "254500000000000001e-15.0.0.1"], b"4278190081\r\n"),
     (["1e2.0.0.1"], b"1677721601\r\n"),
     (["10.0.0.1", "192.168.0.1"], b"167772161\r\n"),
     (["abc"], b""),

@@ -9,6 +9,13 @@ command's exit marker and compares the pane's text.
 Usage: terminal_test.py --wine-run SCRIPT --prefix DIR --exe Tavrix.exe --version 1.0.1.2
            --attribution-text TEXT --web-address http://HOST/
            --other-exe Tavrix-other.exe --other-version 9.8.7.6 --bare-exe Tavrix-bare.exe
+           --planted-dll version.dll --planted-probe probe.exe --launcher tavrix_launcher.exe
+           --fatal-exit-probe fatal_exit_probe.exe
+
+The second half runs copies of Tavrix.exe where users put them: in a folder whose name holds a
+character outside the ANSI code page, under a path of more than 260 characters, beside a planted
+version.dll (with wine told to prefer a version.dll found on the search path to its own), and in
+a console whose modes a launcher sets and reads back around each run.
 """
 import argparse
 import os
@@ -36,6 +43,9 @@ class Pane:
     def __init__(self):
         self.socket = f"tavrix-win32-{os.getpid()}"
         self.count = 0
+        # A session that outlives every case: without it the server exits when a case's session
+        # is killed, and the next case can reach it while it is going away.
+        self.tmux("new-session", "-d", "-s", "keeper", "sleep", "3600")
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
@@ -77,12 +87,18 @@ def main():
     parser.add_argument("--other-exe", required=True, help="the tool with another version record")
     parser.add_argument("--other-version", required=True)
     parser.add_argument("--bare-exe", required=True, help="the tool without a version record")
+    parser.add_argument("--planted-dll", required=True, help="the stand-in version.dll")
+    parser.add_argument("--planted-probe", required=True,
+                        help="a program that loads version.dll by the default search")
+    parser.add_argument("--launcher", required=True, help="tavrix_launcher.exe")
+    parser.add_argument("--fatal-exit-probe", required=True,
+                        help="a program that sets up the console and ends through the fatal path")
     args = parser.parse_args()
 
-    def under_wine(exe):
+    def under_wine(exe, *arguments):
         return " ".join(shlex.quote(part) for part in
                         [os.path.abspath(args.wine_run), "--prefix", os.path.abspath(args.prefix),
-                         os.path.abspath(exe)])
+                         os.path.abspath(exe), *arguments])
 
     tool = under_wine(args.exe)
     # The attribution text and the host name of the web address (from position 8, 23 characters).
@@ -123,8 +139,36 @@ def main():
          + ["[exit 0]"], None, 40),
     ]
 
+    # Copies where users put them: (what the case shows, folder, files copied into it).
+    odd_folder = os.path.join(scratch, "dir \u0416 tool")
+    long_folder = scratch
+    while len(long_folder) <= 280:
+        long_folder = os.path.join(long_folder, "a folder name of forty characters, or so")
+    planted_folder = os.path.join(scratch, "downloads")
+    placed = [
+        ("a folder named with a character outside the ANSI code page", odd_folder, [args.exe]),
+        ("a path of more than 260 characters", long_folder, [args.exe]),
+        ("a folder where a version.dll was planted beside Tavrix.exe", planted_folder,
+         [args.exe, args.planted_dll, args.planted_probe]),
+    ]
+    for _, folder, files in placed:
+        os.makedirs(folder, exist_ok=True)
+        for file in files:
+            shutil.copy(file, folder)
+    marker = os.path.join(planted_folder, "version.dll.loaded")
+    prefer_planted = "WINEDLLOVERRIDES=version=n,b "
+    planted_probe = os.path.join(planted_folder, os.path.basename(args.planted_probe))
+    planted_exe = os.path.join(planted_folder, "Tavrix.exe")
+    modes_report = os.path.join(scratch, "modes")
+
     pane = Pane()
     failures = 0
+
+    def report(ok, title, detail=""):
+        nonlocal failures
+        failures += not ok
+        print(f"{'ok  ' if ok else 'FAIL'} {title}{'' if ok else detail}")
+
     try:
         for title, command, expected, files, *width in cases:
             for path in (out, err):
@@ -140,11 +184,37 @@ def main():
                 if got_out != expected_out or (expected_err is not None and got_err != expected_err):
                     ok = False
                     detail = f"\n    files: stdout {got_out!r}, stderr {got_err!r}"
-            failures += not ok
-            print(f"{'ok  ' if ok else 'FAIL'} {title}{detail}")
+            report(ok, title, detail)
             if not ok:
                 print("    pane:     " + "\n              ".join(repr(l) for l in lines))
                 print("    expected: " + "\n              ".join(repr(l) for l in expected))
+
+        for title, folder, _ in placed[:2]:
+            exe = os.path.join(folder, "Tavrix.exe")
+            lines = pane.run(under_wine(exe))
+            report(lines == banner + ["[exit 0]"], f"{title}: the banner has its version line",
+                   f"\n    path of {len(exe)} characters; pane: {lines!r}")
+
+        # The control first: a program that loads version.dll by the default search finds the
+        # stand-in beside it, so the marker shows that the stand-in and wine's override work.
+        lines = pane.run(prefer_planted + under_wine(planted_probe))
+        report(lines == ["[exit 0]"] and os.path.exists(marker),
+               "control: an unguarded program beside the planted DLL loads it",
+               f"\n    pane: {lines!r}, marker {os.path.exists(marker)}")
+        if os.path.exists(marker):
+            os.remove(marker)
+        for arguments, expected in [((), banner), (("/b", "1.2.3.4"), ["16909060"])]:
+            lines = pane.run(prefer_planted + under_wine(planted_exe, *arguments))
+            report(lines == expected + ["[exit 0]"] and not os.path.exists(marker),
+                   f"beside a planted version.dll, {' '.join(arguments) or 'the banner'}: "
+                   "it is never loaded", f"\n    pane: {lines!r}, marker {os.path.exists(marker)}")
+
+        lines = pane.run(under_wine(args.launcher, "--console-modes", args.exe,
+                                    args.fatal_exit_probe) + f" >{modes_report}")
+        got = open(modes_report).read() if os.path.exists(modes_report) else ""
+        report(lines[-1:] == ["[exit 0]"],
+               "the console's own modes are back after every run", "\n    " + got.rstrip()
+               .replace("\n", "\n    "))
     finally:
         pane.close()
         shutil.rmtree(scratch, ignore_errors=True)
