@@ -6,7 +6,9 @@ that the tool and its package come out with the same bytes.
   reproducible_test.py win32 --source SRC --scratch DIR    # Tavrix.exe and the .zip
 
 The tools are built with no SOURCE_DATE_EPOCH in the environment; the packages are made with
-SOURCE_DATE_EPOCH set to the one given in the environment, else the last commit's time.
+SOURCE_DATE_EPOCH set to the one given in the environment, else the last commit's time. Tavrix.exe
+carries a fixed time stamp, the release date without SOURCE_DATE_EPOCH and that time with it, and
+a valid checksum over it.
 """
 
 import argparse
@@ -16,6 +18,9 @@ import shutil
 import subprocess
 import sys
 import time
+
+# The time stamp of a Windows link without SOURCE_DATE_EPOCH: the release date.
+RELEASE_DATE_EPOCH = 1797811200
 
 # What each preset builds, where it leaves the tool, and the package it makes.
 PRESETS = {
@@ -65,6 +70,25 @@ def build(tree, preset, epoch):
     return build_dir, packages
 
 
+def check_pe_stamp(exe, expected, failures):
+    """The PE header's time stamp, and its checksum when it has one."""
+    import pefile  # Debian's python3-pefile, as the Windows tests use.
+    pe = pefile.PE(exe, fast_load=True)
+    if pe.FILE_HEADER.TimeDateStamp != int(expected):
+        failures.append(f"{exe}: time stamp {pe.FILE_HEADER.TimeDateStamp}, not {expected}")
+    if pe.OPTIONAL_HEADER.CheckSum not in (0, pe.generate_checksum()):
+        failures.append(f"{exe}: checksum {pe.OPTIONAL_HEADER.CheckSum:#x}, "
+                        f"not {pe.generate_checksum():#x}")
+
+
+def relink_with_epoch(build_dir, epoch):
+    """Links Tavrix.exe again with SOURCE_DATE_EPOCH set."""
+    os.remove(os.path.join(build_dir, "Tavrix.exe"))
+    run(["cmake", "--build", build_dir, "--target", "tavrix_exe"],
+        env=dict(os.environ, SOURCE_DATE_EPOCH=epoch))
+    return os.path.join(build_dir, "Tavrix.exe")
+
+
 def digest(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -87,11 +111,13 @@ def main():
     trees = [os.path.join(args.scratch, "a", "tavrix"),
              os.path.join(args.scratch, "a-folder-with-a-longer-name", "src", "tavrix")]
     results = []
+    build_dirs = []
     for number, tree in enumerate(trees):
         if number:
             time.sleep(2)  # Seconds apart: any clock time that gets in shows.
         copy_tree(args.source, tree)
         build_dir, packages = build(tree, args.preset, epoch)
+        build_dirs.append(build_dir)
         results.append({"tool": os.path.join(build_dir, names["tool"]),
                         "package": os.path.join(packages, names["package"])})
 
@@ -109,6 +135,9 @@ def main():
             failures.append(f"{names[kind]} differs between the two builds in "
                             f"{len(compared)} bytes, first at {compared[:3]}; "
                             f"kept in {args.scratch}")
+    if args.preset == "win32" and not failures:
+        check_pe_stamp(results[0]["tool"], RELEASE_DATE_EPOCH, failures)
+        check_pe_stamp(relink_with_epoch(build_dirs[0], epoch), epoch, failures)
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
