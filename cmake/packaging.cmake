@@ -49,16 +49,18 @@ else()
   string(REPLACE "\n\n" "\n.\n" permission "${permission}")
   string(REPLACE "\n" "\n " permission "${permission}")
   set(tavrix_copyright ${CMAKE_BINARY_DIR}/doc/copyright)
-  file(WRITE ${tavrix_copyright}
-       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-       "Upstream-Name: Tavrix\n"
-       "Upstream-Contact: ${tavrix_maintainer}\n"
-       "Source: ${TAVRIX_WEB_ADDRESS}\n"
-       "\n"
-       "Files: *\n"
-       "Copyright: 2026 the Tavrix developers\n"
-       "License: Expat\n"
-       " ${permission}\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+  string(CONCAT copyright_text
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: Tavrix\n"
+    "Upstream-Contact: ${tavrix_maintainer}\n"
+    "Source: ${TAVRIX_WEB_ADDRESS}\n"
+    "\n"
+    "Files: *\n"
+    "Copyright: 2026 the Tavrix developers\n"
+    "License: Expat\n"
+    " ${permission}\n")
+  file(CONFIGURE OUTPUT ${tavrix_copyright} CONTENT "${copyright_text}" @ONLY)
 
   # The man page and the changelog, compressed as Debian wants them: the most, and with no name
   # or time stamp in the gzip header.
