@@ -80,9 +80,6 @@ else()
   install(FILES ${CMAKE_BINARY_DIR}/doc/tavrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${tavrix_copyright} ${CMAKE_BINARY_DIR}/doc/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tavrix)
-  # The static link is deliberate (it halves the start-up time); lintian is told so.
-  install(FILES ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tavrix)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -99,6 +96,9 @@ else()
   find_program(TAVRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if("-static" IN_LIST tavrix_link_options)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    # The static link is deliberate (it halves the start-up time); lintian is told so.
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tavrix)
   elseif(TAVRIX_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()

@@ -41,9 +41,17 @@ MAN_MACROS = {"TH", "SH", "SS", "PP", "TP", "IP", "RS", "RE", "B", "I", "BR", "R
               "IR", "RI", "nf", "fi", "br", "sp"}
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "OUTPUT", "TERMINAL",
                 "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "NOTES"]
-# The files that every native install and the .deb hold, below the prefix.
+# The files that a native install and the .deb hold, below the prefix; a static tool comes with
+# the lintian override that says its static link is deliberate.
 INSTALLED = ["bin/tavrix", "share/doc/tavrix/changelog.gz", "share/doc/tavrix/copyright",
-             "share/lintian/overrides/tavrix", "share/man/man1/tavrix.1.gz"]
+             "share/man/man1/tavrix.1.gz"]
+STATIC_OVERRIDE = "share/lintian/overrides/tavrix"
+
+
+def installed_files(tool):
+    """The files that the install of this tool must hold."""
+    dynamic = "(NEEDED)" in run(["readelf", "-d", tool]).stdout
+    return sorted(INSTALLED + ([] if dynamic else [STATIC_OVERRIDE]))
 
 
 def unroff(text):
@@ -137,7 +145,8 @@ def check_install(args):
     prefix = os.path.join(root, "opt", "tavrix")
     installed = sorted(os.path.relpath(os.path.join(d, f), prefix)
                        for d, _, files in os.walk(root) for f in files)
-    check(installed == INSTALLED, f"installed {installed}")
+    check(installed == installed_files(os.path.join(args.build, "tavrix")),
+          f"installed {installed}")
     tool = os.path.join(prefix, "bin", "tavrix")
     if check(os.path.isfile(tool), "no bin/tavrix"):
         check(os.stat(tool).st_mode & 0o111 == 0o111, "bin/tavrix is not executable by all")
@@ -183,21 +192,22 @@ def check_deb(args):
         fields = line.split()
         if fields and fields[0].startswith("-"):
             files[fields[-1]] = (fields[0], fields[1])
+    unpacked = fresh(os.path.join(scratch, "unpacked"))
+    check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, "dpkg-deb -x failed")
+    tool = os.path.join(unpacked, "usr/bin/tavrix")
     check(files == {"./usr/" + f: ("-rwxr-xr-x" if f.startswith("bin/") else "-rw-r--r--",
-                                   "root/root") for f in INSTALLED}, f"package files {files}")
+                                   "root/root") for f in installed_files(tool)},
+          f"package files {files}")
 
     # Debian's own check: no errors and no warnings (the static link is overridden).
     if check(shutil.which("lintian"), "lintian is not installed (tools/setup installs it)"):
         linted = run(["lintian", "--display-info", "--pedantic", deb])
         complaints = [line for line in linted.stdout.splitlines()
                       if line.startswith(("E:", "W:"))]
-        check(complaints == [] and "statically-linked-binary" not in linted.stdout,
-              f"lintian:\n{linted.stdout}{linted.stderr}")
+        check(complaints == [], f"lintian:\n{linted.stdout}{linted.stderr}")
 
-    unpacked = fresh(os.path.join(scratch, "unpacked"))
-    check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, "dpkg-deb -x failed")
     # A dynamic tool names the C library's package; a static one depends on nothing.
-    needed = run(["readelf", "-d", os.path.join(unpacked, "usr/bin/tavrix")]).stdout
+    needed = run(["readelf", "-d", tool]).stdout
     depends = deb_field(deb, "Depends")
     if "(NEEDED)" in needed:
         check("libc6" in depends, f"a dynamic tool with the dependencies {depends!r}")
