@@ -4,6 +4,12 @@
 # carry no name or time, and the packages take their file times from SOURCE_DATE_EPOCH.
 include(GNUInstallDirs)
 
+# Folders that the install makes are rwxr-xr-x whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The same for the packages' folders, and the .zip's times in UTC.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/before-packing.cmake)
+
 set(tavrix_maintainer "The Tavrix developers <developers@tavrix.invalid>")
 set(CPACK_PACKAGE_NAME tavrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -5,6 +5,7 @@ that the tool and its package come out with the same bytes.
   reproducible_test.py native --source SRC --scratch DIR   # tavrix and the .deb
   reproducible_test.py win32 --source SRC --scratch DIR    # Tavrix.exe and the .zip
 
+The second build runs in another time zone and locale.
 The tools are built with no SOURCE_DATE_EPOCH in the environment; the packages are made with
 SOURCE_DATE_EPOCH set to the one given in the environment, else the last commit's time. Tavrix.exe
 carries a fixed time stamp, the release date without SOURCE_DATE_EPOCH and that time with it, and
@@ -56,10 +57,11 @@ def copy_tree(source, target):
     shutil.copytree(source, target, ignore=leave_out, symlinks=True)
 
 
-def build(tree, preset, epoch):
-    """Configures and builds the preset without tests, then packs it; returns the tool's and the
-    package's paths."""
+def build(tree, preset, epoch, surroundings):
+    """Configures and builds the preset without tests, then packs it; returns the build folder and
+    the package folder."""
     bare = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    bare.update(surroundings)
     build_dir = os.path.join(tree, "build", preset)
     run(["cmake", "--preset", preset, "-DTAVRIX_TESTS=OFF", "-DTAVRIX_BENCHMARKS=OFF"],
         cwd=tree, env=bare)
@@ -110,13 +112,14 @@ def main():
     # Two folders whose paths differ in length, so that no path can hide in padding.
     trees = [os.path.join(args.scratch, "a", "tavrix"),
              os.path.join(args.scratch, "a-folder-with-a-longer-name", "src", "tavrix")]
+    surroundings = [{"TZ": "UTC0", "LC_ALL": "C"}, {"TZ": "JST-9", "LC_ALL": "C.UTF-8"}]
     results = []
     build_dirs = []
     for number, tree in enumerate(trees):
         if number:
             time.sleep(2)  # Seconds apart: any clock time that gets in shows.
         copy_tree(args.source, tree)
-        build_dir, packages = build(tree, args.preset, epoch)
+        build_dir, packages = build(tree, args.preset, epoch, surroundings[number])
         build_dirs.append(build_dir)
         results.append({"tool": os.path.join(build_dir, names["tool"]),
                         "package": os.path.join(packages, names["package"])})
