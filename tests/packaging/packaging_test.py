@@ -30,6 +30,12 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
 
 
+def pack(build, generator, scratch):
+    """Runs cpack under a strict umask: what it packs must not depend on the packer's."""
+    return run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", generator,
+                "-B", scratch], preexec_fn=lambda: os.umask(0o077))
+
+
 def fresh(directory):
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
@@ -162,8 +168,7 @@ def deb_field(deb, name):
 
 def check_deb(args):
     scratch = fresh(args.scratch)
-    result = run(["cpack", "--config", os.path.join(args.build, "CPackConfig.cmake"),
-                  "-G", "DEB", "-B", scratch])
+    result = pack(args.build, "DEB", scratch)
     if not check(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}"):
         return
     debs = [f for f in os.listdir(scratch) if f.endswith(".deb")]
@@ -192,6 +197,9 @@ def check_deb(args):
         fields = line.split()
         if fields and fields[0].startswith("-"):
             files[fields[-1]] = (fields[0], fields[1])
+        elif fields:
+            check(fields[0] == "drwxr-xr-x" and fields[1] == "root/root",
+                  f"package folder {fields[-1]}: {fields[0]} {fields[1]}")
     unpacked = fresh(os.path.join(scratch, "unpacked"))
     check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, "dpkg-deb -x failed")
     tool = os.path.join(unpacked, "usr/bin/tavrix")
@@ -230,8 +238,7 @@ def check_deb(args):
 
 def check_zip(args):
     scratch = fresh(args.scratch)
-    result = run(["cpack", "--config", os.path.join(args.build, "CPackConfig.cmake"),
-                  "-G", "ZIP", "-B", scratch])
+    result = pack(args.build, "ZIP", scratch)
     if not check(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}"):
         return
     name = "Tavrix-" + args.version + "-win32"
@@ -240,6 +247,11 @@ def check_zip(args):
         return
     with zipfile.ZipFile(archive) as z:
         members = sorted(m for m in z.namelist() if not m.endswith("/"))
+        for info in z.infolist():
+            mode = stat.filemode(info.external_attr >> 16)
+            check(mode == ("drwxr-xr-x" if info.is_dir() else
+                           "-rwxr-xr-x" if info.filename.endswith(".exe") else "-rw-r--r--"),
+                  f"zip member {info.filename}: {mode}")
         check(members == [name + "/LICENSE.txt", name + "/README.txt", name + "/Tavrix.exe"],
               f"zip members {members}")
         z.extractall(os.path.join(scratch, "unpacked"))
