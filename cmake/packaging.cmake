@@ -22,7 +22,6 @@ set(CPACK_PACKAGE_DESCRIPTION
 alone on standard output, so that a script can capture it. Each of the four
 fields is read leniently: blanks in front, a sign, an exponent, or a
 hexadecimal, octal or binary integer written with &H, &O or &B.")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 
