@@ -23,3 +23,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--
 
 set(CMAKE_CROSSCOMPILING_EMULATOR
     "${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix")
+
+# ld stamps each executable with SOURCE_DATE_EPOCH when it is set, else with the time of the link;
+# the launcher sets a fixed one, so that two builds give the same bytes.
+set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/fixed-link-time")

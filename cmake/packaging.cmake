@@ -1,42 +1,97 @@
-# Install rules and CPack: on Linux bin/tavrix with its man page, packed as a .deb; in the Windows
-# cross build Tavrix.exe alone, packed as a .zip.
+# Install rules and CPack: on Linux bin/tavrix with its man page, licence and changelog, packed as a
+# .deb; in the Windows cross build Tavrix-<version>-win32/ with Tavrix.exe, README.txt and
+# LICENSE.txt, packed as a .zip. Every file gets the same bytes in every build: the gzip files
+# carry no name or time, and the packages take their file times from SOURCE_DATE_EPOCH.
 include(GNUInstallDirs)
 
+# Folders that the install makes are rwxr-xr-x whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The same for the packages' folders, and the .zip's times in UTC.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/before-packing.cmake)
+
+set(tavrix_maintainer "The Tavrix developers <developers@tavrix.invalid>")
 set(CPACK_PACKAGE_NAME tavrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tavrix developers")
-set(CPACK_PACKAGE_CONTACT "The Tavrix developers")
+set(CPACK_PACKAGE_CONTACT ${tavrix_maintainer})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dotted IP address to integer converter")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tavrix turns an IPv4 address in dotted form, such as 192.168.0.1, into the 32-bit unsigned
-integer that it stands for (3232235521) and prints that number alone on standard output, so that
-a script can capture it. Each of the four fields is read leniently: blanks in front, a sign, an
-exponent, or a hexadecimal, octal or binary integer written with &H, &O or &B.")
+    "Tavrix turns an IPv4 address in dotted form, such as 192.168.0.1, into the
+32-bit unsigned integer that it stands for (3232235521) and prints that number
+alone on standard output, so that a script can capture it. Each of the four
+fields is read leniently: blanks in front, a sign, an exponent, or a
+hexadecimal, octal or binary integer written with &H, &O or &B.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 
 if(WIN32)
-  # The cross build's Tavrix.exe; the target comes from CMakeLists.txt.
-  foreach(candidate Tavrix tavrix_exe)
-    if(TARGET ${candidate})
-      install(TARGETS ${candidate} RUNTIME DESTINATION .)
-      break()
-    endif()
-  endforeach()
+  # One folder, as the .zip holds it, whatever the prefix.
+  set(tavrix_folder "Tavrix-${PROJECT_VERSION}-win32")
+  install(TARGETS tavrix_exe RUNTIME DESTINATION ${tavrix_folder})
+  # Text files for Windows: CR LF line ends.
+  configure_file(${CMAKE_SOURCE_DIR}/doc/readme-win32.txt.in ${CMAKE_BINARY_DIR}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+          DESTINATION ${tavrix_folder})
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "Tavrix-${PROJECT_VERSION}-win32")
+  set(CPACK_PACKAGE_FILE_NAME ${tavrix_folder})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES OFF)
 else()
   if(TARGET tavrix)
     install(TARGETS tavrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
-  install(FILES ${CMAKE_SOURCE_DIR}/doc/tavrix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The licence as a machine-readable copyright file: its permission text, indented, with "."
+  # for each empty line.
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+  string(FIND "${licence}" "Permission is hereby granted" permission_start)
+  string(SUBSTRING "${licence}" ${permission_start} -1 permission)
+  string(STRIP "${permission}" permission)
+  string(REPLACE "\n\n" "\n.\n" permission "${permission}")
+  string(REPLACE "\n" "\n " permission "${permission}")
+  set(tavrix_copyright ${CMAKE_BINARY_DIR}/doc/copyright)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+  string(CONCAT copyright_text
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: Tavrix\n"
+    "Upstream-Contact: ${tavrix_maintainer}\n"
+    "Source: ${TAVRIX_WEB_ADDRESS}\n"
+    "\n"
+    "Files: *\n"
+    "Copyright: 2026 the Tavrix developers\n"
+    "License: Expat\n"
+    " ${permission}\n")
+  file(CONFIGURE OUTPUT ${tavrix_copyright} CONTENT "${copyright_text}" @ONLY)
+
+  # The man page and the changelog, compressed as Debian wants them: the most, and with no name
+  # or time stamp in the gzip header.
+  find_program(TAVRIX_GZIP gzip REQUIRED)
+  set(tavrix_compressed "")
+  foreach(document tavrix.1 changelog)
+    set(compressed ${CMAKE_BINARY_DIR}/doc/${document}.gz)
+    add_custom_command(
+      OUTPUT ${compressed}
+      COMMAND ${TAVRIX_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/${document} > ${compressed}
+      DEPENDS ${CMAKE_SOURCE_DIR}/doc/${document}
+      COMMENT "Compressing doc/${document}")
+    list(APPEND tavrix_compressed ${compressed})
+  endforeach()
+  add_custom_target(tavrix_documents ALL DEPENDS ${tavrix_compressed})
+
+  install(FILES ${CMAKE_BINARY_DIR}/doc/tavrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${tavrix_copyright} ${CMAKE_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tavrix)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tavrix developers")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${tavrix_maintainer})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVRIX_WEB_ADDRESS})
   # A static tool depends on nothing. Otherwise dpkg-shlibdeps reads the shared libraries'
   # packages and versions from the binary; without dpkg-dev they are named without versions.
   set(tavrix_link_options "")
@@ -46,6 +101,9 @@ else()
   find_program(TAVRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if("-static" IN_LIST tavrix_link_options)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    # The static link is deliberate (it halves the start-up time); lintian is told so.
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tavrix)
   elseif(TAVRIX_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
@@ -63,7 +121,7 @@ if(TAVRIX_TESTS)
     add_test(NAME packaging.zip
              COMMAND /usr/bin/python3 ${tavrix_package_check} zip
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/zip
-                     --version ${PROJECT_VERSION}
+                     --version ${PROJECT_VERSION} --source ${CMAKE_SOURCE_DIR}
                      --wine-run ${CMAKE_SOURCE_DIR}/tests/win32/wine-run)
     # It runs the zip's Tavrix.exe in the build's wine prefix, made once by the wine tests.
     set_tests_properties(packaging.zip PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
@@ -80,5 +138,21 @@ if(TAVRIX_TESTS)
                      --version ${PROJECT_VERSION})
     # Both run the build's install script, which writes its manifest into the build directory.
     set_tests_properties(packaging.install packaging.deb PROPERTIES RESOURCE_LOCK tavrix_install)
+  endif()
+
+  # Two builds of the tree in two other folders give the same tool and package. The native one
+  # runs in the plain native build only: it builds a configuration of its own whatever this
+  # one is.
+  if(WIN32 OR NOT (TAVRIX_SANITIZE OR TAVRIX_FUZZ))
+    if(WIN32)
+      set(preset win32)
+    else()
+      set(preset native)
+    endif()
+    add_test(NAME packaging.reproducible
+             COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/packaging/reproducible_test.py
+                     ${preset} --source ${CMAKE_SOURCE_DIR} --version ${PROJECT_VERSION}
+                     --scratch ${tavrix_package_scratch}/reproducible)
+    set_tests_properties(packaging.reproducible PROPERTIES TIMEOUT 600)
   endif()
 endif()

@@ -4,10 +4,11 @@
   packaging_test.py man --page doc/tavrix.1 --version 1.0.1.2
   packaging_test.py install --build BUILD --scratch DIR
   packaging_test.py deb --build BUILD --scratch DIR --version 1.0.1.2
-  packaging_test.py zip --build BUILD --scratch DIR --wine-run tests/win32/wine-run
+  packaging_test.py zip --build BUILD --scratch DIR --source SRC --wine-run tests/win32/wine-run
 """
 
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -29,6 +30,12 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
 
 
+def pack(build, generator, scratch):
+    """Runs cpack under a strict umask: what it packs must not depend on the packer's."""
+    return run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", generator,
+                "-B", scratch], preexec_fn=lambda: os.umask(0o077))
+
+
 def fresh(directory):
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
@@ -38,8 +45,19 @@ def fresh(directory):
 # The man page's own macros: anything else is a typo or needs a package we do not assume.
 MAN_MACROS = {"TH", "SH", "SS", "PP", "TP", "IP", "RS", "RE", "B", "I", "BR", "RB", "BI", "IB",
               "IR", "RI", "nf", "fi", "br", "sp"}
-MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "OUTPUT",
-                "EXIT STATUS", "EXAMPLES"]
+MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "OUTPUT", "TERMINAL",
+                "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "NOTES"]
+# The files that a native install and the .deb hold, below the prefix; a static tool comes with
+# the lintian override that says its static link is deliberate.
+INSTALLED = ["bin/tavrix", "share/doc/tavrix/changelog.gz", "share/doc/tavrix/copyright",
+             "share/man/man1/tavrix.1.gz"]
+STATIC_OVERRIDE = "share/lintian/overrides/tavrix"
+
+
+def installed_files(tool):
+    """The files that the install of this tool must hold."""
+    dynamic = "(NEEDED)" in run(["readelf", "-d", tool]).stdout
+    return sorted(INSTALLED + ([] if dynamic else [STATIC_OVERRIDE]))
 
 
 def unroff(text):
@@ -84,6 +102,12 @@ def check_man(args):
     sections = [line[4:].strip('"') for line in lines if line.startswith(".SH ")]
     check(sections[:len(MAN_SECTIONS)] == MAN_SECTIONS, f"sections {sections}")
     check(len(examples(page)) >= 4, "fewer than four examples")
+    # man's own check, as a user would run it.
+    if shutil.which("man"):
+        warned = run(["man", "--warnings", "-l", args.page], env=dict(os.environ, MANWIDTH="80"),
+                     stdin=subprocess.DEVNULL)
+        check(warned.returncode == 0 and warned.stderr == "",
+              f"man --warnings -l: status {warned.returncode}\n{warned.stderr}")
     groff = shutil.which("groff")
     if groff:
         rendered = run([groff, "-man", "-Tutf8", "-ww", "-z", args.page])
@@ -93,11 +117,22 @@ def check_man(args):
         print("groff is not installed: the page's rendering was not checked")
 
 
+def read_gzip(path):
+    """The text of a gzip file made for a package: compressed the most, with no file name and no
+    time stamp in its header, so that it has the same bytes in every build."""
+    with open(path, "rb") as f:
+        header = f.read(10)
+    check(header[3] & 0x08 == 0, f"{path}: a file name in the gzip header")
+    check(header[4:8] == b"\0\0\0\0", f"{path}: a time stamp in the gzip header")
+    check(header[8] == 2, f"{path}: not compressed with -9")
+    with gzip.open(path, "rt", encoding="ascii") as f:
+        return f.read()
+
+
 def run_examples(page_path, bin_dir):
-    """Runs each example of the page through the shell with bin_dir first on PATH; standard
-    output is a pipe and standard error a file, so nothing reaches a terminal."""
-    with open(page_path, encoding="ascii") as f:
-        pairs = examples(f.read())
+    """Runs each example of the gzip'd page through the shell with bin_dir first on PATH;
+    standard output is a pipe and standard error a file, so nothing reaches a terminal."""
+    pairs = examples(read_gzip(page_path))
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
     for command, expected in pairs:
         result = run(["/bin/sh", "-c", command], env=env, stdin=subprocess.DEVNULL)
@@ -116,12 +151,13 @@ def check_install(args):
     prefix = os.path.join(root, "opt", "tavrix")
     installed = sorted(os.path.relpath(os.path.join(d, f), prefix)
                        for d, _, files in os.walk(root) for f in files)
-    check(installed == ["bin/tavrix", "share/man/man1/tavrix.1"], f"installed {installed}")
+    check(installed == installed_files(os.path.join(args.build, "tavrix")),
+          f"installed {installed}")
     tool = os.path.join(prefix, "bin", "tavrix")
     if check(os.path.isfile(tool), "no bin/tavrix"):
         check(os.stat(tool).st_mode & 0o111 == 0o111, "bin/tavrix is not executable by all")
-        page = os.path.join(prefix, "share", "man", "man1", "tavrix.1")
-        if check(os.path.isfile(page), "no share/man/man1/tavrix.1"):
+        page = os.path.join(prefix, "share", "man", "man1", "tavrix.1.gz")
+        if check(os.path.isfile(page), "no share/man/man1/tavrix.1.gz"):
             check(os.stat(page).st_mode & 0o777 == 0o644, "the man page is not mode 644")
             run_examples(page, os.path.dirname(tool))
 
@@ -132,8 +168,7 @@ def deb_field(deb, name):
 
 def check_deb(args):
     scratch = fresh(args.scratch)
-    result = run(["cpack", "--config", os.path.join(args.build, "CPackConfig.cmake"),
-                  "-G", "DEB", "-B", scratch])
+    result = pack(args.build, "DEB", scratch)
     if not check(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}"):
         return
     debs = [f for f in os.listdir(scratch) if f.endswith(".deb")]
@@ -146,7 +181,8 @@ def check_deb(args):
     info = run(["dpkg-deb", "-I", deb])
     check(info.returncode == 0, f"dpkg-deb -I failed:\n{info.stderr}")
     expected = {"Package": "tavrix", "Version": args.version, "Architecture": arch,
-                "Maintainer": "The Tavrix developers", "Section": "utils"}
+                "Maintainer": "The Tavrix developers <developers@tavrix.invalid>",
+                "Section": "utils"}
     for name, value in expected.items():
         check(deb_field(deb, name) == value, f"{name}: {deb_field(deb, name)!r}, not {value!r}")
     description = deb_field(deb, "Description").splitlines()
@@ -161,27 +197,48 @@ def check_deb(args):
         fields = line.split()
         if fields and fields[0].startswith("-"):
             files[fields[-1]] = (fields[0], fields[1])
-    check(files == {"./usr/bin/tavrix": ("-rwxr-xr-x", "root/root"),
-                    "./usr/share/man/man1/tavrix.1": ("-rw-r--r--", "root/root")},
-          f"package files {files}")
-
+        elif fields:
+            check(fields[0] == "drwxr-xr-x" and fields[1] == "root/root",
+                  f"package folder {fields[-1]}: {fields[0]} {fields[1]}")
     unpacked = fresh(os.path.join(scratch, "unpacked"))
     check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, "dpkg-deb -x failed")
+    tool = os.path.join(unpacked, "usr/bin/tavrix")
+    check(files == {"./usr/" + f: ("-rwxr-xr-x" if f.startswith("bin/") else "-rw-r--r--",
+                                   "root/root") for f in installed_files(tool)},
+          f"package files {files}")
+
+    # Debian's own check: no errors and no warnings (the static link is overridden).
+    if check(shutil.which("lintian"), "lintian is not installed (tools/setup installs it)"):
+        linted = run(["lintian", "--display-info", "--pedantic", deb])
+        complaints = [line for line in linted.stdout.splitlines()
+                      if line.startswith(("E:", "W:"))]
+        check(complaints == [], f"lintian:\n{linted.stdout}{linted.stderr}")
+
     # A dynamic tool names the C library's package; a static one depends on nothing.
-    needed = run(["readelf", "-d", os.path.join(unpacked, "usr/bin/tavrix")]).stdout
+    needed = run(["readelf", "-d", tool]).stdout
     depends = deb_field(deb, "Depends")
     if "(NEEDED)" in needed:
         check("libc6" in depends, f"a dynamic tool with the dependencies {depends!r}")
     else:
         check(depends == "", f"a static tool with the dependencies {depends!r}")
-    run_examples(os.path.join(unpacked, "usr/share/man/man1/tavrix.1"),
+    run_examples(os.path.join(unpacked, "usr/share/man/man1/tavrix.1.gz"),
                  os.path.join(unpacked, "usr/bin"))
+    # The changelog's latest entry is this version; the copyright file is machine-readable.
+    changelog = read_gzip(os.path.join(unpacked, "usr/share/doc/tavrix/changelog.gz"))
+    check(changelog.startswith(f"tavrix ({args.version}) "),
+          f"the changelog starts {changelog.splitlines()[:1]}")
+    with open(os.path.join(unpacked, "usr/share/doc/tavrix/copyright"), encoding="ascii") as f:
+        copyright_file = f.read()
+    for line in ("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                 "Copyright: 2026 the Tavrix developers", "License: Expat",
+                 " Permission is hereby granted, free of charge, to any person obtaining a copy",
+                 " ."):
+        check(line in copyright_file.splitlines(), f"the copyright file lacks {line!r}")
 
 
 def check_zip(args):
     scratch = fresh(args.scratch)
-    result = run(["cpack", "--config", os.path.join(args.build, "CPackConfig.cmake"),
-                  "-G", "ZIP", "-B", scratch])
+    result = pack(args.build, "ZIP", scratch)
     if not check(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}"):
         return
     name = "Tavrix-" + args.version + "-win32"
@@ -189,9 +246,32 @@ def check_zip(args):
     if not check(os.path.isfile(archive), f"no {name}.zip in {os.listdir(scratch)}"):
         return
     with zipfile.ZipFile(archive) as z:
-        members = [m for m in z.namelist() if not m.endswith("/")]
-        check(members == [name + "/Tavrix.exe"], f"zip members {members}")
+        members = sorted(m for m in z.namelist() if not m.endswith("/"))
+        for info in z.infolist():
+            mode = stat.filemode(info.external_attr >> 16)
+            check(mode == ("drwxr-xr-x" if info.is_dir() else
+                           "-rwxr-xr-x" if info.filename.endswith(".exe") else "-rw-r--r--"),
+                  f"zip member {info.filename}: {mode}")
+        check(members == [name + "/LICENSE.txt", name + "/README.txt", name + "/Tavrix.exe"],
+              f"zip members {members}")
         z.extractall(os.path.join(scratch, "unpacked"))
+    # The texts for Windows users: CR LF line ends throughout, the licence word for word.
+    texts = {}
+    for text in ("README.txt", "LICENSE.txt"):
+        path = os.path.join(scratch, "unpacked", name, text)
+        if check(os.path.isfile(path), f"no {text}"):
+            with open(path, "rb") as f:
+                texts[text] = f.read()
+            lines = texts[text].split(b"\n")
+            check(lines[-1] == b"" and all(line.endswith(b"\r") for line in lines[:-1]),
+                  f"{text} has lines that do not end with CR LF")
+    with open(os.path.join(args.source, "LICENSE"), "rb") as f:
+        check(texts.get("LICENSE.txt") == f.read().replace(b"\n", b"\r\n"),
+              "LICENSE.txt is not LICENSE")
+    readme = texts.get("README.txt", b"").decode("ascii")
+    for needed in (f"Tavrix {args.version}", "Tavrix [/b] [/? | /h] ipaddress", "Exit status",
+                   '"&HC0.&HA8.0.1"', "LICENSE.txt"):
+        check(needed in readme, f"README.txt lacks {needed!r}")
     exe = os.path.join(scratch, "unpacked", name, "Tavrix.exe")
     with open(exe, "rb") as packed, open(os.path.join(args.build, "Tavrix.exe"), "rb") as built:
         check(packed.read() == built.read(), "the zip's Tavrix.exe is not the one built")
@@ -209,6 +289,7 @@ def main():
     parser.add_argument("--scratch")
     parser.add_argument("--version")
     parser.add_argument("--wine-run")
+    parser.add_argument("--source")
     args = parser.parse_args()
     {"man": check_man, "install": check_install, "deb": check_deb, "zip": check_zip}[args.what](args)
     for failure in failures:
