@@ -26,11 +26,12 @@ struct HostState {
   ArgumentScan argument_scan;   // emptied by FindCommandTail
 };
 
-// Only the scroll-pending flag changes while the tool runs.
+// The colours never change while the tool runs; the two flags do.
 struct DisplayState {
   std::uint8_t foreground;
   std::uint8_t background;
   bool scroll_pending;
+  bool console_missing;  // the last look at the display handle found no console
 };
 
 extern HostState host_state;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"/b", kNothing, ""}, Case{"/b 192.168.0.1", kNothing, "3232235521\n"},
         Case{"192.168.0.1 /B", kNothing, "3232235521\n"},
         Case{"-bogus 192.168.0.1", kNothing, "3232235521\n"},
-        Case{"/bogus -Banana 1.2.3.4", kNothing, "16909060\n"},
-        Case{"-b1.2.3.4", kNothing, ""}, Case{"\"/b 1.2.3.4\"", kNothing, ""},
-        Case{"/B abc", kInvalid, ""},
+        Case{"/bogus -Banana 1.2.3.4", kNothing, "16909060\n"}, Case{"-b1.2.3.4", kNothing, ""},
+        Case{"\"/b 1.2.3.4\"", kNothing, ""}, Case{"/B abc", kInvalid, ""},
         // Not banner switches: taken as the address.
         Case{"/", Join(kBanner, kInvalid), ""}, Case{"b", Join(kBanner, kInvalid), ""},
         Case{"--b", Join(kBanner, kInvalid), ""}, Case{"\\b", Join(kBanner, kInvalid), ""},
@@ -150,11 +150,45 @@ TEST(MainFlowVersionTest, VersionTextHasTheFourHalvesOfTheFileVersion) {
   // The lookup asks for the running executable's path, then reads its record in this order.
   memcon::ClearCalls();
   GetOwnVersionText("");
-  EXPECT_EQ(memcon::CallNames(),
-            (Lines{"GetModuleFileNameA", "GetFileVersionInfoSizeA", "GetFileVersionInfoA",
-                   "VerQueryValueA"}));
+  EXPECT_EQ(memcon::CallNames(), (Lines{"GetModuleFileNameA", "GetFileVersionInfoSizeA",
+                                        "GetFileVersionInfoA", "VerQueryValueA"}));
   EXPECT_EQ(memcon::Calls()[0], "GetModuleFileNameA(null,260)");
   EXPECT_EQ(memcon::Calls()[3], "VerQueryValueA(\\,52)");
+}
+
+// The banner asked for with nothing to show it on: the version lookup is left out, since its line
+// would be lost; where a console shows the banner, the lookup comes right after the first line.
+TEST(MainFlowVersionTest, VersionLookupOnlyWhereTheBannerIsShown) {
+  const Lines lookup = {"GetModuleFileNameA", "GetFileVersionInfoSizeA", "GetFileVersionInfoA",
+                        "VerQueryValueA"};
+  auto run = [](bool console) {
+    memcon::Reset();
+    memcon::SetScreenSize(100, 30);
+    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+    if (!console) memcon::SetKind(memcon::StdError(), memcon::Kind::kFile);
+    memcon::SetCommandLine("tavrix 1.2.3.4");
+    host_state = {};
+    ResetDisplayState();
+    SetUpConsole();
+    FindCommandTail();
+    memcon::ClearCalls();
+    EXPECT_EQ(RunConverter(), 0);
+    EXPECT_EQ(memcon::Written(memcon::StdOutput()), "16909060\n");
+    return memcon::CallNames();
+  };
+  auto holds = [](const Lines& calls, const std::string& name) {
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+  };
+
+  Lines shown = run(true);
+  auto first = std::find(shown.begin(), shown.end(), "GetModuleFileNameA");
+  ASSERT_NE(first, shown.end());
+  EXPECT_EQ(Lines(first, first + 4), lookup);
+  EXPECT_EQ(std::count(shown.begin(), first, "WriteConsoleOutputA"), 1);
+
+  Lines lost = run(false);
+  for (const std::string& name : lookup) EXPECT_FALSE(holds(lost, name)) << name;
+  EXPECT_FALSE(holds(lost, "WriteConsoleOutputA"));
 }
 
 TEST(TextOpsTest, UpperCaseMapsAsciiAndSevenCodePage437Letters) {
