@@ -5,7 +5,9 @@
 // build's own outputs would measure the file, not the program. Then every round runs each case
 // once, in a shuffled order, each a fresh process in a session of its own (no controlling
 // terminal) with all three standard streams on /dev/null. Each case's figure is the median over
-// the rounds of its time divided by the yardstick's time in the same round.
+// the rounds of its time divided by the yardstick's time in the same round. The argument curve
+// (up to 100,000 arguments) is measured apart, after the start-up cases, in a quarter as many
+// rounds.
 //
 //   tavrix_process_bench [--rounds N] [--compare OTHER_TOOL]
 //
@@ -24,7 +26,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -71,7 +72,6 @@ std::string CopyFolder(const char* self) {
 struct Case {
   std::string name;
   std::vector<std::string> command;
-  int arguments = 0;            // for the argument curve: how many arguments follow the name
   std::vector<double> seconds;  // one time per round
 };
 
@@ -103,6 +103,33 @@ double Median(std::vector<double> values) {
   double upper = values[middle];
   if (values.size() % 2 != 0) return upper;
   return (*std::max_element(values.begin(), values.begin() + middle) + upper) / 2;
+}
+
+// Runs every case once a round, in a shuffled order, after a few unmeasured rounds (the evicted
+// files come back from the disk in the first one); false when a run failed.
+bool Measure(std::vector<Case>& cases, int rounds, std::mt19937& random) {
+  std::vector<std::vector<char*>> argvs;
+  for (Case& c : cases) {
+    std::vector<char*> words;
+    for (std::string& word : c.command) words.push_back(word.data());
+    words.push_back(nullptr);
+    argvs.push_back(words);
+  }
+  std::vector<std::size_t> order(cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int round = -3; round < rounds; ++round) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i : order) {
+      double seconds = RunOnce(argvs[i]);
+      if (seconds < 0) {
+        std::fprintf(stderr, "tavrix_process_bench: %s did not exit with status 0\n",
+                     cases[i].name.c_str());
+        return false;
+      }
+      if (round >= 0) cases[i].seconds.push_back(seconds);
+    }
+  }
+  return true;
 }
 
 // The tool's command with n arguments: half of them "/b", then an address, then junk.
@@ -137,78 +164,64 @@ int main(int argc, char** argv) {
   std::string yardstick = CopyAndEvict(TAVRIX_MINIMAL_WRITER, folder, "minimal_writer");
   std::string tool = CopyAndEvict(TAVRIX_TOOL, folder, "tavrix");
 
-  std::vector<Case> cases;
-  auto add = [&](std::string name, std::vector<std::string> command, int arguments = 0) {
-    cases.push_back(Case{std::move(name), std::move(command), arguments, {}});
-  };
-  add("minimal writer", {yardstick});
-  add("tavrix /b 192.168.0.1", {tool, "/b", "192.168.0.1"});
+  std::mt19937 random(20261222);
+
+  // Start-up: every executable runs as often as the others in a round (a program run more often
+  // stays warmer in the processor's caches), so the yardstick runs once for each case of a tool,
+  // and a round's yardstick time is the mean of its runs.
+  std::vector<Case> startup;
+  startup.push_back({"tavrix /b 192.168.0.1", {tool, "/b", "192.168.0.1"}, {}});
   // The banner asked for with no terminal to show it on.
-  add("tavrix 192.168.0.1", {tool, "192.168.0.1"});
+  startup.push_back({"tavrix 192.168.0.1", {tool, "192.168.0.1"}, {}});
   if (!compare.empty()) {
     std::string other = CopyAndEvict(compare, folder, "tavrix_compared");
-    add("compared /b 192.168.0.1", {other, "/b", "192.168.0.1"});
-    add("compared 192.168.0.1", {other, "192.168.0.1"});
+    startup.push_back({"compared /b 192.168.0.1", {other, "/b", "192.168.0.1"}, {}});
+    startup.push_back({"compared 192.168.0.1", {other, "192.168.0.1"}, {}});
   }
-  // The argument loop: the time must grow linearly with the number of arguments. The yardstick
-  // gets the same arguments, so that what the system spends on passing them is seen apart.
-  for (int n : {1000, 3000, 10000, 30000, 100000}) {
-    std::string count = std::to_string(n) + " arguments";
-    add("tavrix, " + count, ManyArguments(tool, n), n);
-    std::vector<std::string> passed = ManyArguments(yardstick, n);
-    add("minimal writer, " + count, passed, -n);
-  }
+  const std::size_t measured = startup.size();
+  for (int i = 0; i < 2; ++i) startup.push_back({"minimal writer", {yardstick}, {}});
+  if (!Measure(startup, rounds, random)) return 1;
 
-  std::vector<std::vector<char*>> argvs;
-  for (Case& c : cases) {
-    std::vector<char*> words;
-    for (std::string& word : c.command) words.push_back(word.data());
-    words.push_back(nullptr);
-    argvs.push_back(words);
+  std::vector<double> base;
+  for (int r = 0; r < rounds; ++r) {
+    base.push_back((startup[measured].seconds[r] + startup[measured + 1].seconds[r]) / 2);
   }
-
-  // A few rounds unmeasured: the evicted files come back from the disk in the first one.
-  std::vector<std::size_t> order(cases.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::mt19937 random(20261222);
-  for (int round = -5; round < rounds; ++round) {
-    std::shuffle(order.begin(), order.end(), random);
-    for (std::size_t i : order) {
-      double seconds = RunOnce(argvs[i]);
-      if (seconds < 0) {
-        std::fprintf(stderr, "tavrix_process_bench: %s did not exit with status 0\n",
-                     cases[i].name.c_str());
-        return 1;
-      }
-      if (round >= 0) cases[i].seconds.push_back(seconds);
-    }
-  }
-
-  const std::vector<double>& base = cases[0].seconds;
-  std::printf("%d rounds, each case once a round in a shuffled order; copies in %s\n", rounds,
-              folder.c_str());
+  std::printf("start-up: %d rounds, each case once a round in a shuffled order; copies in %s\n",
+              rounds, folder.c_str());
   std::printf("%-32s %12s %18s\n", "case", "median us", "median ratio");
-  for (const Case& c : cases) {
+  std::printf("%-32s %12.1f %18.3f\n", "minimal writer", Median(base) * 1e6, 1.0);
+  for (std::size_t i = 0; i < measured; ++i) {
+    const Case& c = startup[i];
     std::vector<double> ratios;
-    for (std::size_t r = 0; r < c.seconds.size(); ++r) ratios.push_back(c.seconds[r] / base[r]);
+    for (int r = 0; r < rounds; ++r) ratios.push_back(c.seconds[r] / base[r]);
     std::printf("%-32s %12.1f %18.3f\n", c.name.c_str(), Median(c.seconds) * 1e6, Median(ratios));
   }
-  // Each argument's share: the tool's time beyond its plain /b run, and beyond the yardstick
-  // given the same arguments, per argument.
-  std::printf("%-32s %12s %18s %18s\n", "argument curve", "median ms", "ns per argument",
-              "beyond yardstick");
-  double plain = Median(cases[1].seconds);
-  for (std::size_t i = 0; i + 1 < cases.size(); ++i) {
-    const Case& c = cases[i];
-    if (c.arguments <= 0) continue;
-    const Case& passed = cases[i + 1];
+
+  // The argument loop, apart: its time must grow linearly with the number of arguments. The
+  // yardstick gets the same arguments, so that what the system spends on passing them is seen
+  // apart from the tool's own share.
+  const std::vector<int> counts = {1000, 3000, 10000, 30000, 100000};
+  const int curve_rounds = std::max(1, rounds / 4);
+  std::vector<Case> curve;
+  for (int n : counts) {
+    curve.push_back({"tavrix", ManyArguments(tool, n), {}});
+    curve.push_back({"minimal writer", ManyArguments(yardstick, n), {}});
+  }
+  if (!Measure(curve, curve_rounds, random)) return 1;
+
+  std::printf("\nargument curve: %d rounds; half /b, then an address, then junk\n", curve_rounds);
+  std::printf("%-10s %12s %18s %18s %18s\n", "arguments", "median ms", "yardstick ms",
+              "ns per argument", "beyond yardstick");
+  const double plain = Median(startup[0].seconds);
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const Case& c = curve[2 * k];
+    const Case& passed = curve[2 * k + 1];
     std::vector<double> beyond;
-    for (std::size_t r = 0; r < c.seconds.size(); ++r) {
-      beyond.push_back(c.seconds[r] - passed.seconds[r]);
-    }
-    double median = Median(c.seconds);
-    std::printf("%-32s %12.2f %18.1f %18.1f\n", c.name.c_str(), median * 1e3,
-                (median - plain) * 1e9 / c.arguments, Median(beyond) * 1e9 / c.arguments);
+    for (int r = 0; r < curve_rounds; ++r) beyond.push_back(c.seconds[r] - passed.seconds[r]);
+    const double n = counts[k];
+    std::printf("%-10d %12.2f %18.2f %18.1f %18.1f\n", counts[k], Median(c.seconds) * 1e3,
+                Median(passed.seconds) * 1e3, (Median(c.seconds) - plain) * 1e9 / n,
+                Median(beyond) * 1e9 / n);
   }
   return 0;
 }
