@@ -4,13 +4,14 @@
 // page cache: a file that the linker wrote starts slower than a copy of it, so comparing the
 // build's own outputs would measure the file, not the program. Then every round runs each case
 // once, in a shuffled order, each a fresh process in a session of its own (no controlling
-// terminal) with all three standard streams on /dev/null. Each case's figure is the median over
-// the rounds of its time divided by the yardstick's time in the same round. The argument curve
-// (up to 100,000 arguments) is measured apart, after the start-up cases, in a quarter as many
-// rounds.
+// terminal) with all three standard streams on /dev/null; the yardstick runs as often in a round
+// as each build of the tool. Each case's figure is the median over the rounds of its time divided
+// by the yardstick's mean time in the same round. The argument curve (up to 100,000 arguments) is
+// measured apart, after the start-up cases, in a quarter as many rounds.
 //
 //   tavrix_process_bench [--rounds N] [--compare OTHER_TOOL]
 //
+// On a busy machine, pinning it to one processor (taskset -c N) steadies the figures.
 // --compare adds the same cases for a second build of the tool (copied and evicted the same way).
 #include <fcntl.h>
 #include <spawn.h>
