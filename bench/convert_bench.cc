@@ -1,9 +1,15 @@
 // Nanoseconds per address: ConvertAddress on plain and hard dotted quads, and glibc's inet_aton
-// on the same plain ones as the yardstick.
+// on the same plain ones as the yardstick. Run with repetitions and random interleaving, e.g.
+//   tavrix_bench --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true
+// and it closes with each benchmark's median time and the median over the repetitions of its
+// time divided by inet_aton's in the repetition of the same index.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +82,56 @@ void BM_ConvertAddressHard(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertAddressHard)->DenseRange(0, 6);
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The console report, keeping every repetition's time per benchmark for the closing ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      std::string name = run.benchmark_name();
+      if (!run.report_label.empty()) name += " " + run.report_label;
+      std::vector<double>& times = times_[name];
+      std::size_t index = static_cast<std::size_t>(std::max<int64_t>(run.repetition_index, 0));
+      if (times.size() <= index) times.resize(index + 1, 0.0);
+      times[index] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+
+  void PrintRatios(const std::string& yardstick) const {
+    auto base = times_.find(yardstick);
+    if (base == times_.end()) return;
+    std::printf("%-40s %12s %22s\n", "benchmark", "median ns", "median ratio to aton");
+    for (const auto& [name, times] : times_) {
+      std::vector<double> ratios;
+      for (std::size_t i = 0; i < times.size() && i < base->second.size(); ++i) {
+        if (times[i] > 0 && base->second[i] > 0) ratios.push_back(times[i] / base->second[i]);
+      }
+      if (ratios.empty()) continue;
+      std::printf("%-40s %12.1f %22.3f\n", name.c_str(), Median(times), Median(ratios));
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.PrintRatios("BM_InetAtonPlain");
+  return 0;
+}

@@ -1,17 +1,31 @@
-// Whole-process time of `tavrix /b 192.168.0.1 > /dev/null` against a minimal static C program
-// that writes the same line: one spawn and wait per iteration, all standard streams on
-// /dev/null. Run it with repetitions and random interleaving so that the two alternate, e.g.
-//   tavrix_process_bench --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true
-// The medians of both and their ratio are printed at the end. A command after "--" is timed too.
-#include <benchmark/benchmark.h>
+// Whole-process time of the tool beside a minimal static C program that writes the same line.
+//
+// Both executables are first copied the same way into a folder of their own and evicted from the
+// page cache: a file that the linker wrote starts slower than a copy of it, so comparing the
+// build's own outputs would measure the file, not the program. Then every round runs each case
+// once, in a shuffled order, each a fresh process in a session of its own (no controlling
+// terminal) with all three standard streams on /dev/null; the yardstick runs as often in a round
+// as each build of the tool. Each case's figure is the median over the rounds of its time divided
+// by the yardstick's mean time in the same round. The argument curve (up to 100,000 arguments) is
+// measured apart, after the start-up cases, in a quarter as many rounds.
+//
+//   tavrix_process_bench [--rounds N] [--compare OTHER_TOOL]
+//
+// On a busy machine, pinning it to one processor (taskset -c N) steadies the figures.
+// --compare adds the same cases for a second build of the tool (copied and evicted the same way).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,97 +35,194 @@ namespace {
 
 int dev_null = -1;
 
-// Starts the program with its standard streams on /dev/null and waits for it; its exit status,
-// or -1 when it could not be started or did not exit normally.
-int RunOnce(const std::vector<char*>& argv) {
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "tavrix_process_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+// Copies the file byte for byte, flushes the copy to disk and drops it from the page cache.
+std::string CopyAndEvict(const std::string& from, const std::string& folder, const char* name) {
+  std::string to = folder + "/" + name;
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) Die("cannot read " + from);
+  unlink(to.c_str());
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  if (out < 0) Die("cannot write " + to);
+  char buffer[1 << 16];
+  for (ssize_t got; (got = read(in, buffer, sizeof buffer)) != 0;) {
+    if (got < 0) Die("cannot read " + from);
+    if (write(out, buffer, static_cast<std::size_t>(got)) != got) Die("cannot write " + to);
+  }
+  if (fsync(out) != 0) Die("cannot flush " + to);
+  posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
+  close(out);
+  close(in);
+  return to;
+}
+
+// The folder beside this program where the copies go (on the same disk as the build).
+std::string CopyFolder(const char* self) {
+  std::string folder = self;
+  std::size_t slash = folder.rfind('/');
+  folder = (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) +
+           "/process_bench_copies";
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) Die("cannot make " + folder);
+  return folder;
+}
+
+struct Case {
+  std::string name;
+  std::vector<std::string> command;
+  std::vector<double> seconds;  // one time per round
+};
+
+// Starts the command in a new session with its standard streams on /dev/null, waits for it, and
+// gives its wall time in seconds; -1 when it could not start or did not exit with status 0.
+double RunOnce(std::vector<char*>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_adddup2(&actions, dev_null, fd);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
+  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  bool exited = failed == 0 && waitpid(pid, &status, 0) == pid;
+  auto stop = std::chrono::steady_clock::now();
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(stop - start).count();
 }
 
-double FileBytes(const char* path) {
-  struct stat info = {};
-  return stat(path, &info) == 0 ? static_cast<double>(info.st_size) : 0.0;
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + middle, values.end());
+  double upper = values[middle];
+  if (values.size() % 2 != 0) return upper;
+  return (*std::max_element(values.begin(), values.begin() + middle) + upper) / 2;
 }
 
-// One benchmark per program: iterations are whole processes, timed by the wall clock.
-void ProcessRun(benchmark::State& state, std::vector<std::string> command) {
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    if (RunOnce(argv) != 0) {
-      state.SkipWithError(("exit status not 0: " + command[0]).c_str());
-      break;
-    }
+// Runs every case once a round, in a shuffled order, after a few unmeasured rounds (the evicted
+// files come back from the disk in the first one); false when a run failed.
+bool Measure(std::vector<Case>& cases, int rounds, std::mt19937& random) {
+  std::vector<std::vector<char*>> argvs;
+  for (Case& c : cases) {
+    std::vector<char*> words;
+    for (std::string& word : c.command) words.push_back(word.data());
+    words.push_back(nullptr);
+    argvs.push_back(words);
   }
-  state.counters["file_bytes"] = FileBytes(argv[0]);
-}
-
-// The console report, plus the median wall time of each benchmark for the closing ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  explicit MedianReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+  std::vector<std::size_t> order(cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int round = -3; round < rounds; ++round) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i : order) {
+      double seconds = RunOnce(argvs[i]);
+      if (seconds < 0) {
+        std::fprintf(stderr, "tavrix_process_bench: %s did not exit with status 0\n",
+                     cases[i].name.c_str());
+        return false;
       }
+      if (round >= 0) cases[i].seconds.push_back(seconds);
     }
-    ConsoleReporter::ReportRuns(reports);
   }
+  return true;
+}
 
-  std::map<std::string, double> medians;
-};
+// The tool's command with n arguments: half of them "/b", then an address, then junk.
+std::vector<std::string> ManyArguments(const std::string& tool, int n) {
+  std::vector<std::string> command = {tool};
+  for (int i = 0; i < n / 2; ++i) command.push_back("/b");
+  command.push_back("192.168.0.1");
+  while (static_cast<int>(command.size()) <= n) command.push_back("junk");
+  return command;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (dev_null < 0) return 1;
-  benchmark::RegisterBenchmark("process/minimal_writer", ProcessRun,
-                               std::vector<std::string>{TAVRIX_MINIMAL_WRITER})
-      ->UseRealTime()
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("process/tavrix", ProcessRun,
-                               std::vector<std::string>{TAVRIX_TOOL, "/b", "192.168.0.1"})
-      ->UseRealTime()
-      ->Unit(benchmark::kMicrosecond);
-  // With the banner asked for: the version lookup runs although no terminal shows its result.
-  benchmark::RegisterBenchmark("process/tavrix_banner", ProcessRun,
-                               std::vector<std::string>{TAVRIX_TOOL, "192.168.0.1"})
-      ->UseRealTime()
-      ->Unit(benchmark::kMicrosecond);
-
-  benchmark::Initialize(&argc, argv);
-  // Whatever follows "--" is one more command to time beside the two, e.g. a variant under study.
-  if (argc > 2 && std::string(argv[1]) == "--") {
-    benchmark::RegisterBenchmark("process/other", ProcessRun,
-                                 std::vector<std::string>(argv + 2, argv + argc))
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-    argc = 1;
+  int rounds = 300;
+  std::string compare;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (option == "--compare" && i + 1 < argc) {
+      compare = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N] [--compare OTHER_TOOL]\n", argv[0]);
+      return 2;
+    }
   }
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter(isatty(1) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                    : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (dev_null < 0) Die("cannot open /dev/null");
 
-  auto tool = reporter.medians.find("process/tavrix");
-  auto yardstick = reporter.medians.find("process/minimal_writer");
-  if (tool != reporter.medians.end() && yardstick != reporter.medians.end() &&
-      yardstick->second > 0) {
-    std::printf("median tavrix %.1f us, minimal writer %.1f us, ratio %.3f\n", tool->second,
-                yardstick->second, tool->second / yardstick->second);
+  std::string folder = CopyFolder(argv[0]);
+  std::string yardstick = CopyAndEvict(TAVRIX_MINIMAL_WRITER, folder, "minimal_writer");
+  std::string tool = CopyAndEvict(TAVRIX_TOOL, folder, "tavrix");
+
+  std::mt19937 random(20261222);
+
+  // Start-up: every executable runs as often as the others in a round (a program run more often
+  // stays warmer in the processor's caches), so the yardstick runs once for each case of a tool,
+  // and a round's yardstick time is the mean of its runs.
+  std::vector<Case> startup;
+  startup.push_back({"tavrix /b 192.168.0.1", {tool, "/b", "192.168.0.1"}, {}});
+  // The banner asked for with no terminal to show it on.
+  startup.push_back({"tavrix 192.168.0.1", {tool, "192.168.0.1"}, {}});
+  if (!compare.empty()) {
+    std::string other = CopyAndEvict(compare, folder, "tavrix_compared");
+    startup.push_back({"compared /b 192.168.0.1", {other, "/b", "192.168.0.1"}, {}});
+    startup.push_back({"compared 192.168.0.1", {other, "192.168.0.1"}, {}});
+  }
+  const std::size_t measured = startup.size();
+  for (int i = 0; i < 2; ++i) startup.push_back({"minimal writer", {yardstick}, {}});
+  if (!Measure(startup, rounds, random)) return 1;
+
+  std::vector<double> base;
+  for (int r = 0; r < rounds; ++r) {
+    base.push_back((startup[measured].seconds[r] + startup[measured + 1].seconds[r]) / 2);
+  }
+  std::printf("start-up: %d rounds, each case once a round in a shuffled order; copies in %s\n",
+              rounds, folder.c_str());
+  std::printf("%-32s %12s %18s\n", "case", "median us", "median ratio");
+  std::printf("%-32s %12.1f %18.3f\n", "minimal writer", Median(base) * 1e6, 1.0);
+  for (std::size_t i = 0; i < measured; ++i) {
+    const Case& c = startup[i];
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) ratios.push_back(c.seconds[r] / base[r]);
+    std::printf("%-32s %12.1f %18.3f\n", c.name.c_str(), Median(c.seconds) * 1e6, Median(ratios));
+  }
+
+  // The argument loop, apart: its time must grow linearly with the number of arguments. The
+  // yardstick gets the same arguments, so that what the system spends on passing them is seen
+  // apart from the tool's own share.
+  const std::vector<int> counts = {1000, 3000, 10000, 30000, 100000};
+  const int curve_rounds = std::max(1, rounds / 4);
+  std::vector<Case> curve;
+  for (int n : counts) {
+    curve.push_back({"tavrix", ManyArguments(tool, n), {}});
+    curve.push_back({"minimal writer", ManyArguments(yardstick, n), {}});
+  }
+  if (!Measure(curve, curve_rounds, random)) return 1;
+
+  std::printf("\nargument curve: %d rounds; half /b, then an address, then junk\n", curve_rounds);
+  std::printf("%-10s %12s %18s %18s %18s\n", "arguments", "median ms", "yardstick ms",
+              "ns per argument", "beyond yardstick");
+  const double plain = Median(startup[0].seconds);
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const Case& c = curve[2 * k];
+    const Case& passed = curve[2 * k + 1];
+    std::vector<double> beyond;
+    for (int r = 0; r < curve_rounds; ++r) beyond.push_back(c.seconds[r] - passed.seconds[r]);
+    const double n = counts[k];
+    std::printf("%-10d %12.2f %18.2f %18.1f %18.1f\n", counts[k], Median(c.seconds) * 1e3,
+                Median(passed.seconds) * 1e3, (Median(c.seconds) - plain) * 1e9 / n,
+                Median(beyond) * 1e9 / n);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "converter/read_number.h"
@@ -24,26 +25,36 @@ int FieldValue(std::string_view field) {
 }  // namespace
 
 std::uint32_t ConvertAddress(const Text& address) {
-  // The three points, found in one pass; a fourth makes the address invalid at once.
-  std::size_t points[kFieldCount - 1];
-  int found = 0;
-  for (std::size_t at = 0; at < address.size(); ++at) {
-    if (address[at] != kDelimiter) continue;
-    if (found == kFieldCount - 1) return 0;
-    points[found++] = at;
-  }
-  if (found != kFieldCount - 1) return 0;
-
-  // Fields are read in place, left to right; the first one out of range ends the conversion.
-  std::string_view text(address);
+  // One pass, field by field, left to right; a fourth point or a field out of range ends it at
+  // once. A field of plain decimal digits, or none, needs no floating point: it is exactly the
+  // integer that its digits spell, which is what ReadNumber would give and the rounding keep.
+  const char* at = address.data();
+  const char* const end = at + address.size();
   std::uint32_t result = 0;
-  std::size_t start = 0;
   for (int field = 0; field < kFieldCount; ++field) {
-    std::size_t stop = field < kFieldCount - 1 ? points[field] : text.size();
-    int value = FieldValue(text.substr(start, stop - start));
-    if (value < 0) return 0;
-    result = result * 256 + static_cast<std::uint32_t>(value);
-    start = stop + 1;
+    const char* const start = at;
+    unsigned value = 0;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+      if (value <= 255) value = value * 10 + static_cast<unsigned>(*at - '0');
+    }
+    if (at == end || *at == kDelimiter) {
+      if (value > 255) return 0;
+    } else {
+      // Anything else in the field: the lenient reader over the whole field, in place.
+      const void* point = std::memchr(at, kDelimiter, static_cast<std::size_t>(end - at));
+      at = point != nullptr ? static_cast<const char*>(point) : end;
+      int read = FieldValue(std::string_view(start, static_cast<std::size_t>(at - start)));
+      if (read < 0) return 0;
+      value = static_cast<unsigned>(read);
+    }
+    result = result * 256 + value;
+    // Three points, one after each of the first three fields, and none after the fourth.
+    if (field < kFieldCount - 1) {
+      if (at == end) return 0;
+      ++at;
+    } else if (at != end) {
+      return 0;
+    }
   }
   return result;
 }

@@ -42,6 +42,8 @@ std::int32_t RunConverter() {
     } else if (address.empty()) {
       address = argument;
     }
+    // With a banner switch and the address both found, no later argument can change the run.
+    if (no_banner && !address.empty()) break;
   }
 
   if (!no_banner) ShowScreen(kBannerScreen);

@@ -26,7 +26,9 @@ void ShowScreen(std::int32_t kind) {
     return;
   }
 
-  Text version = GetOwnVersionText(Text());
+  // The attribution line just went out: where it found no console, the version line would be
+  // lost as well, and the version lookup (a read of the executable file) is left out.
+  Text version = DisplayFoundConsole() ? GetOwnVersionText(Text()) : Text();
   if (!version.empty()) DisplayLine(Text(kProgramName) + ".exe converter version " + version);
   DisplayLine(Text("Run ") + kProgramName + " /? for help");
 }

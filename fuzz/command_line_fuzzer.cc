@@ -1,6 +1,8 @@
 // FindCommandTail and CommandArgument on any NUL-terminated command line. The line sits in a heap
 // block of exactly its size, so that AddressSanitizer catches any read past its NUL; this file
-// provides the one platform operation that the command line uses.
+// provides the one platform operation that the command line uses. Every argument is checked
+// against a reference that scans the tail from its start for each one, asked for in turn and then
+// in an order taken from the bytes after the line's NUL.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,31 @@ char* command_line = nullptr;
   for (unsigned char c : line) std::fprintf(stderr, " %02X", c);
   std::fprintf(stderr, "\n");
   std::abort();
+}
+
+// The rule, scanned from the tail's start for every argument.
+Text RescannedArgument(const Text& tail, std::int32_t n) {
+  if (n < 0) return Text();
+  if (n == 0) return tail;
+  std::size_t at = 0;
+  std::int32_t counted = 0;
+  for (;;) {
+    while (at < tail.size() && tail[at] == ' ') ++at;
+    if (at == tail.size()) return Text();
+    std::size_t start = at;
+    std::size_t end;
+    if (tail[at] == '"') {
+      start = ++at;
+      while (at < tail.size() && tail[at] != '"') ++at;
+      end = at;
+      if (at < tail.size()) ++at;
+      if (end == start) continue;
+    } else {
+      while (at < tail.size() && tail[at] != ' ') ++at;
+      end = at;
+    }
+    if (++counted == n) return tail.substr(start, end - start);
+  }
 }
 
 }  // namespace
@@ -61,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t n = 1;
   for (;; ++n) {
     Text argument = CommandArgument(n);
+    if (argument != RescannedArgument(tail, n))
+      Fail("an argument differs from the rescan", line, n);
     if (argument.empty()) break;
     if (static_cast<std::size_t>(n) > tail.size()) Fail("more arguments than bytes", line, n);
     std::size_t at = tail.find(argument, from);
@@ -70,6 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first empty argument ends the list.
   if (!CommandArgument(n + 1).empty() || !CommandArgument(n + 7).empty()) {
     Fail("an argument follows the first empty one", line, n);
+  }
+
+  // Then in any order: each byte after the line's NUL names an argument from -1 to n + 1.
+  for (std::size_t i = line.size() + 1; i < size; ++i) {
+    std::int32_t k = static_cast<std::int32_t>(data[i] % (n + 3)) - 1;
+    if (CommandArgument(k) != RescannedArgument(tail, k)) {
+      Fail("an argument asked out of turn differs from the rescan", line, k);
+    }
   }
 
   command_line = nullptr;

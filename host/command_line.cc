@@ -34,6 +34,7 @@ void FindCommandTail() {
     p = SkipBlanks(p);
   }
   host_state.command_tail = p;
+  host_state.argument_scan = {};
 }
 
 Text CommandArgument(std::int32_t n) {
@@ -41,10 +42,20 @@ Text CommandArgument(std::int32_t n) {
   if (p == nullptr || n < 0) return Text();
   if (n == 0) return Text(p);
 
+  // A loop over the arguments asks for each in turn: going on from the last one found keeps it
+  // linear in the tail's length. An earlier argument is found by scanning from the start again.
+  ArgumentScan& scan = host_state.argument_scan;
   std::int32_t counted = 0;
+  if (scan.tail == p && scan.counted < n) {
+    counted = scan.counted;
+    p = scan.resume;
+  }
   for (;;) {
     p = SkipBlanks(p);
-    if (At(p) == 0) return Text();
+    if (At(p) == 0) {
+      scan = {host_state.command_tail, counted, p};
+      return Text();
+    }
     const char* start;
     const char* end;
     if (At(p) == kQuote) {
@@ -58,7 +69,10 @@ Text CommandArgument(std::int32_t n) {
       while (At(p) != 0 && At(p) != kBlank) ++p;
       end = p;
     }
-    if (++counted == n) return Text(start, end);
+    if (++counted == n) {
+      scan = {host_state.command_tail, counted, p};
+      return Text(start, end);
+    }
   }
 }
 

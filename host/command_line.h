@@ -9,7 +9,9 @@
 void FindCommandTail();
 
 // n = 0: the whole tail, unchanged; n >= 1: the n-th argument, a quoted one without its quotes,
-// or the empty Text when there is none; n < 0: the empty Text. Scans the tail afresh each call.
+// or the empty Text when there is none; n < 0: the empty Text. A call for an argument beyond the
+// one that the previous call reached goes on from there, so asking for 1, 2, 3 ... in turn costs
+// time linear in the tail; any other call scans from the tail's start. Results never differ.
 Text CommandArgument(std::int32_t n);
 
 // The whole tail: CommandArgument(0).

@@ -14,12 +14,16 @@ constexpr char kBlank = ' ';
 
 // The buffer's size and cursor, read afresh; false when the display handle is not a console.
 bool ReadScreen(CONSOLE_SCREEN_BUFFER_INFO& info) {
-  return os::GetConsoleScreenBufferInfo(host_state.display_handle, &info) != 0;
+  bool read = os::GetConsoleScreenBufferInfo(host_state.display_handle, &info) != 0;
+  display_state.console_missing = !read;
+  return read;
 }
 
 }  // namespace
 
-void ResetDisplayState() { display_state = {7, 0, false}; }
+void ResetDisplayState() { display_state = {7, 0, false, false}; }
+
+bool DisplayFoundConsole() { return !display_state.console_missing; }
 
 void DisplayText(const Text& text) {
   if (text.empty()) return;

@@ -7,6 +7,10 @@
 // The display state before the first display operation: grey on black, no scroll pending.
 void ResetDisplayState();
 
+// False when the display channel's last look at its handle found no console, so that what it is
+// given now is lost; true before its first look.
+bool DisplayFoundConsole();
+
 // Places the text at the cursor, one cell per byte; the cursor ends right after it.
 void DisplayText(const Text& text);
 

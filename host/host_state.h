@@ -6,7 +6,16 @@
 
 #include "platform/platform.h"
 
-// Filled once by SetUpConsole, ApplyStartupHandles and FindCommandTail; only read afterwards.
+// Where CommandArgument's last scan of the tail stopped: right after its counted-th argument.
+// A later call for an argument beyond that one goes on from there instead of the tail's start.
+struct ArgumentScan {
+  const char* tail;      // the tail that the scan ran over; nullptr when there was none
+  std::int32_t counted;  // arguments counted up to resume
+  const char* resume;    // where the scan goes on
+};
+
+// Filled once by SetUpConsole, ApplyStartupHandles and FindCommandTail; only read afterwards,
+// but for the argument scan, which is a cache of CommandArgument's work and changes no result.
 struct HostState {
   HANDLE error_handle;
   HANDLE input_handle;
@@ -14,13 +23,15 @@ struct HostState {
   HANDLE display_handle;        // the console screen buffer that DisplayLine writes to
   HANDLE console_input_handle;  // "CONIN$", closed by the exit sequence
   const char* command_tail;     // into the platform's command line, NUL-terminated
+  ArgumentScan argument_scan;   // emptied by FindCommandTail
 };
 
-// Only the scroll-pending flag changes while the tool runs.
+// The colours never change while the tool runs; the two flags do.
 struct DisplayState {
   std::uint8_t foreground;
   std::uint8_t background;
   bool scroll_pending;
+  bool console_missing;  // the last look at the display handle found no console
 };
 
 extern HostState host_state;

@@ -1,6 +1,7 @@
 // GetCommandLineA on POSIX: the line that main's arguments make in the Windows form.
 #include "platform/command_line-posix.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -16,7 +17,11 @@ bool HoldsBlank(const char* text) { return std::strchr(text, ' ') != nullptr; }
 namespace posix {
 
 Text CommandLineOf(int argc, const char* const* argv) {
+  // Room for the whole line at once: each argument, a blank and two quotes at most.
+  std::size_t room = 2;
+  for (int i = 0; i < argc && argv[i] != nullptr; ++i) room += std::strlen(argv[i]) + 3;
   Text line;
+  line.reserve(room);
   // The name is only skipped by the tail's scan: quote it whenever a byte could end it early, and
   // drop its quotes, which would end it inside a quoted name.
   const char* name = argc > 0 && argv[0] != nullptr ? argv[0] : "";

@@ -9,7 +9,8 @@ namespace {
 constexpr DWORD kVersionMS = TAVRIX_VERSION_MAJOR << 16 | TAVRIX_VERSION_MINOR;
 constexpr DWORD kVersionLS = TAVRIX_VERSION_BUILD << 16 | TAVRIX_VERSION_REVISION;
 
-[[maybe_unused]] __attribute__((section(".tavrix_version"), used))
+// Nothing refers to it: "retain" keeps the section through the link's garbage collection.
+[[maybe_unused]] __attribute__((section(".tavrix_version"), used, retain))
 const VS_FIXEDFILEINFO version_record = {
     .dwSignature = VS_FFI_SIGNATURE,
     .dwStrucVersion = VS_FFI_STRUCVERSION,

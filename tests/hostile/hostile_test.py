@@ -82,7 +82,7 @@ class LongField(ToolTest):
 class ManyArguments(ToolTest):
     def test_sixteen_thousand_arguments(self):
         others = ["/b" if i % 2 else "10.0.0.%d" % (i % 250) for i in range(15999)]
-        run = run_plain(["192.168.0.1", *others], timeout=120)  # each argument rescans the line
+        run = run_plain(["192.168.0.1", *others])
         self.assertEnded(run, 0)
         self.assertEqual(run.stdout, NUMBER_LINE, run)
         print(f"16 000 arguments: {run.elapsed:.3f} s")
@@ -98,6 +98,16 @@ class ManyArguments(ToolTest):
         self.assertIn("Display this help.", text, run)
         self.assertNotIn(BANNER_HINT, text, run)
         print(f"60 001 arguments and a help switch: {run.elapsed:.3f} s")
+
+    def test_banner_switch_after_150_thousand_arguments(self):
+        # Near Linux's limit for a command line; the last argument still counts.
+        others = ["x"] * 149998
+        run = run_in_terminal(["192.168.0.1", *others, "/b"], stdout="pipe",
+                              reply=answer_at(1, 1))
+        self.assertEnded(run, 0)
+        self.assertEqual(run.stdout, NUMBER_LINE, run)
+        self.assertNotIn(BANNER_HINT, harness.visible_text(run.terminal), run)
+        print(f"150 000 arguments, the banner switch last: {run.elapsed:.3f} s")
 
 
 class SilentTerminal(ToolTest):

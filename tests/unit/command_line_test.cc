@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,8 +128,87 @@ TEST(CommandArgument, ReadsTheLineWithoutChangingIt) {
   StartWith("tavrix \"a b\" c");
   const std::string before = os::GetCommandLineA();
   EXPECT_EQ(CommandArgument(1), "a b");
-  EXPECT_EQ(CommandArgument(1), "a b");  // each call scans afresh
+  EXPECT_EQ(CommandArgument(1), "a b");  // asked again, the same
   EXPECT_EQ(before, os::GetCommandLineA());
+}
+
+// The rule, scanned from the tail's start for every argument: the reference that the resuming
+// scan must agree with call for call.
+std::string RescannedArgument(const std::string& tail, std::int32_t n) {
+  if (n < 0) return "";
+  if (n == 0) return tail;
+  std::size_t at = 0;
+  std::int32_t counted = 0;
+  for (;;) {
+    while (at < tail.size() && tail[at] == ' ') ++at;
+    if (at == tail.size()) return "";
+    std::size_t start = at;
+    std::size_t end;
+    if (tail[at] == '"') {
+      start = ++at;
+      while (at < tail.size() && tail[at] != '"') ++at;
+      end = at;
+      if (at < tail.size()) ++at;
+      if (end == start) continue;
+    } else {
+      while (at < tail.size() && tail[at] != ' ') ++at;
+      end = at;
+    }
+    if (++counted == n) return tail.substr(start, end - start);
+  }
+}
+
+// Tails of blanks, quotes, tabs and plain bytes, asked for their arguments in turn, again,
+// backwards and at random, with the whole tail and negative indices mixed in.
+TEST(CommandArgument, AgreesWithRescanningOnEveryCallOrder) {
+  std::mt19937 random(11);
+  const char alphabet[] = {' ', ' ', '"', 'a', 'b', '\t', '\x80', '/'};
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string tail;
+    for (int i = pick(0, 40); i > 0; --i) tail += alphabet[pick(0, sizeof alphabet - 1)];
+    UseTail(tail);
+    std::int32_t count = 0;
+    while (!RescannedArgument(tail, count + 1).empty()) ++count;
+
+    std::vector<std::int32_t> calls;
+    for (std::int32_t n = 1; n <= count + 2; ++n) calls.push_back(n);
+    for (std::int32_t n = count; n >= -1; --n) calls.push_back(n);
+    for (int i = 0; i < 20; ++i) calls.push_back(pick(-2, count + 3));
+    calls.push_back(count);
+    calls.push_back(count);
+    for (std::int32_t n : calls) {
+      ASSERT_EQ(CommandArgument(n), RescannedArgument(tail, n))
+          << "argument " << n << " of " << memcon::Escape(tail);
+    }
+  }
+}
+
+// A new command line forgets where the scan of the old one stopped.
+TEST(CommandArgument, NewLineStartsAFreshScan) {
+  StartWith("tavrix a b c d");
+  EXPECT_EQ(CommandArgument(3), "c");
+  StartWith("tavrix x y z w");
+  EXPECT_EQ(CommandArgument(4), "w");
+  EXPECT_EQ(CommandArgument(2), "y");
+  StartWith("tavrix 1");
+  EXPECT_EQ(CommandArgument(3), "");
+  EXPECT_EQ(CommandArgument(1), "1");
+}
+
+// A long list read in turn, as the main flow reads it: every argument in its place.
+TEST(CommandArgument, LongListInTurn) {
+  std::string line = "tavrix";
+  for (int i = 0; i < 100000; ++i)
+    line += i % 3 == 0 ? " \"q " + std::to_string(i) + "\"" : " " + std::to_string(i);
+  StartWith(line);
+  for (int i = 0; i < 100000; ++i) {
+    std::string expected = i % 3 == 0 ? "q " + std::to_string(i) : std::to_string(i);
+    ASSERT_EQ(CommandArgument(i + 1), expected);
+  }
+  EXPECT_EQ(CommandArgument(100001), "");
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "converter/read_number.h"
+#include "platform/numeric_mode.h"
 
 namespace {
 
@@ -130,6 +135,77 @@ TEST(ConvertAddress, EmbeddedNul) {
        16909056},
       {"1.2.3.4\0.5"s, 0},  // the point after the NUL still counts
   });
+}
+
+// The rule without shortcuts: split at every point, read each field with ReadNumber and round it
+// (ties to even); 0 unless there are exactly four fields, each within 0..255.
+std::uint32_t ReadFieldByField(const Text& address) {
+  std::uint32_t value = 0;
+  std::size_t start = 0;
+  int fields = 0;
+  for (std::size_t i = 0; i <= address.size(); ++i) {
+    if (i < address.size() && address[i] != '.') continue;
+    if (++fields > 4) return 0;
+    long double rounded = std::nearbyintl(ReadNumber(address.substr(start, i - start)));
+    if (!(rounded >= 0 && rounded <= 255)) return 0;
+    value = value * 256 + static_cast<std::uint32_t>(rounded);
+    start = i + 1;
+  }
+  return fields == 4 ? value : 0;
+}
+
+// A field as a user or a script might write it: mostly plain digits, around the edges of 0..255
+// and with leading zeros, else empty, signed, blank-led, followed by junk, with a fraction or an
+// exponent, based, or too long.
+Text GenerateField(std::mt19937& random) {
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const std::vector<int> edges = {0, 1, 9, 10, 99, 100, 199, 249, 250, 254, 255, 256, 299, 999};
+  Text digits =
+      pick(0, 1) ? std::to_string(edges[pick(0, edges.size() - 1)]) : std::to_string(pick(0, 1000));
+  switch (pick(0, 15)) {
+    case 0:
+      return "";
+    case 1:
+      return Text(pick(1, 25), '0') + digits;
+    case 2:
+      return (pick(0, 1) ? "-" : "+") + digits;
+    case 3:
+      return Text(pick(1, 2), pick(0, 1) ? ' ' : '\t') + digits;
+    case 4:
+      return digits + (pick(0, 1) ? " " : "x");
+    case 5:
+      return digits + ".";  // an extra point: the address has too many fields
+    case 6:
+      return digits + "e" + std::to_string(pick(-3, 3));
+    case 7:
+      return std::to_string(pick(0, 2560)) + "e-1";
+    case 8:
+      return "&H" + std::to_string(pick(0, 1)) + "F";
+    case 9:
+      return std::to_string(pick(0, 300)) + ".";
+    case 10:
+      return Text(pick(18, 22), '9');
+    case 11:
+      return "1" + Text(pick(17, 21), '0');
+    default:
+      return digits;
+  }
+}
+
+// The one-pass reading with its integer shortcut for plain fields gives, address for address,
+// what reading every field with ReadNumber gives.
+TEST(ConvertAddress, AgreesWithReadingEveryField) {
+  LoadNumericMode();
+  std::mt19937 random(1122);
+  for (int i = 0; i < 40000; ++i) {
+    int fields = std::uniform_int_distribution<int>(0, 15)(random) == 0 ? 3 + (i % 3) : 4;
+    Text address = GenerateField(random);
+    for (int f = 1; f < fields; ++f) address += "." + GenerateField(random);
+    ASSERT_EQ(ConvertAddress(address), ReadFieldByField(address))
+        << "address \"" << address << "\"";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,41 @@ TEST(MainFlowVersionTest, ARunningPathOfAnyLengthIsReadWhole) {
   memcon::SetModulePath(endless);
   memcon::SetVersionRecord(endless, memcon::FixedInfo(1, 0, 1, 2));
   EXPECT_EQ(GetOwnVersionText(""), "");
+}
+
+// The banner asked for with nothing to show it on: the version lookup is left out, since its line
+// would be lost; where a console shows the banner, the lookup comes right after the first line.
+TEST(MainFlowVersionTest, VersionLookupOnlyWhereTheBannerIsShown) {
+  const Lines lookup = {"GetModuleFileNameW", "GetFileVersionInfoSizeW", "GetFileVersionInfoW",
+                        "VerQueryValueA"};
+  auto run = [](bool console) {
+    memcon::Reset();
+    memcon::SetScreenSize(100, 30);
+    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+    if (!console) memcon::SetKind(memcon::StdError(), memcon::Kind::kFile);
+    memcon::SetCommandLine("tavrix 1.2.3.4");
+    host_state = {};
+    ResetDisplayState();
+    SetUpConsole();
+    FindCommandTail();
+    memcon::ClearCalls();
+    EXPECT_EQ(RunConverter(), 0);
+    EXPECT_EQ(memcon::Written(memcon::StdOutput()), "16909060\n");
+    return memcon::CallNames();
+  };
+  auto holds = [](const Lines& calls, const std::string& name) {
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+  };
+
+  Lines shown = run(true);
+  auto first = std::find(shown.begin(), shown.end(), "GetModuleFileNameW");
+  ASSERT_NE(first, shown.end());
+  EXPECT_EQ(Lines(first, first + 4), lookup);
+  EXPECT_EQ(std::count(shown.begin(), first, "WriteConsoleOutputA"), 1);
+
+  Lines lost = run(false);
+  for (const std::string& name : lookup) EXPECT_FALSE(holds(lost, name)) << name;
+  EXPECT_FALSE(holds(lost, "WriteConsoleOutputA"));
 }
 
 TEST(TextOpsTest, UpperCaseMapsAsciiAndSevenCodePage437Letters) {
