@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -166,6 +167,24 @@ bool ReadRecord(LPCSTR name, VS_FIXEDFILEINFO* record) {
   return found;
 }
 
+// The record that GetFileVersionInfoSizeA has just read, kept for the GetFileVersionInfoA call
+// that follows it, so that one lookup reads the file once.
+struct KeptRecord {
+  bool kept;
+  std::string name;
+  VS_FIXEDFILEINFO record;
+};
+
+KeptRecord kept_record = {};
+
+// Hands over the kept record if it is the named file's; either way nothing stays kept.
+bool TakeKeptRecord(LPCSTR name, VS_FIXEDFILEINFO* record) {
+  bool match = kept_record.kept && name != nullptr && kept_record.name == name;
+  if (match) *record = kept_record.record;
+  kept_record.kept = false;
+  return match;
+}
+
 }  // namespace
 
 namespace os {
@@ -200,10 +219,14 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
 DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {
   if (handle != nullptr) *handle = 0;
   VS_FIXEDFILEINFO record;
+  kept_record.kept = false;
   if (!ReadRecord(name, &record)) {
     SetLastError(kErrorResourceTypeNotFound);
     return 0;
   }
+  kept_record.name = name;
+  kept_record.record = record;
+  kept_record.kept = true;
   return kRecordSize;
 }
 
@@ -213,7 +236,7 @@ BOOL GetFileVersionInfoA(LPCSTR name, DWORD, DWORD size, LPVOID data) {
     SetLastError(kErrorInsufficientBuffer);
     return FALSE;
   }
-  if (!ReadRecord(name, &record)) {
+  if (!TakeKeptRecord(name, &record) && !ReadRecord(name, &record)) {
     SetLastError(kErrorResourceTypeNotFound);
     return FALSE;
   }

@@ -18,6 +18,9 @@ import unittest
 TOOL = ""
 VERSION = ""
 QUERY = b"\x1b[6n"
+# The device-attributes query that follows the cursor query, and a VT terminal's answer.
+ATTRIBUTES = b"\x1b[c"
+ATTRIBUTES_ANSWER = b"\x1b[?1;2c"
 
 
 class Terminal:
@@ -81,11 +84,13 @@ class CursorQueryTest(unittest.TestCase):
         # Just for the query: no echo, no line input.
         lflag = termios.tcgetattr(t.slave)[3]
         self.assertEqual(lflag & (termios.ICANON | termios.ECHO), 0)
-        os.write(t.master, b"\x1b[3;5R")
+        os.write(t.master, b"\x1b[3;5R" + ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
         after = t.output.split(QUERY, 1)[1]
-        # Row 3, column 5 counted from 1, light grey on black.
-        self.assertTrue(after.startswith(b"\x1b[3;5H\x1b[0;37;40mTavrix"), after)
+        # Both queries in one write; then, with the user's attributes saved, row 3, column 5
+        # counted from 1, light grey on black.
+        self.assertTrue(after.startswith(ATTRIBUTES + b"\x1b7\x1b[3;5H\x1b[0;37;40mTavrix"),
+                        after)
         self.assertNotIn(b"3;5R", after)  # the answer was not echoed
         self.assertEqual(after.count(b"\x1b[6n"), 0)  # asked once
         self.assertTrue(after.endswith(b"16909060\r\n"), after)
@@ -96,7 +101,7 @@ class CursorQueryTest(unittest.TestCase):
         t.read_until(QUERY)
         os.write(t.master, b"\x03\x1c")  # Ctrl+C and Ctrl+\ while the tool waits
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY, 1)[1]
+        after = t.output.split(QUERY + ATTRIBUTES, 1)[1]
         self.assertRegex(after, rb"^[^\x1b\r\n]+ - [^\x1b\r\n]+\r\n" +
                          re.escape(f"Tavrix.exe converter version {VERSION}\r\n"
                                    "Run Tavrix /? for help\r\n16909060\r\n".encode()) + b"$")
@@ -121,11 +126,11 @@ class CursorQueryTest(unittest.TestCase):
     def test_cursor_in_the_last_column_takes_the_deferred_wrap(self):
         t = self.start("/b", "abc")
         t.read_until(QUERY)
-        os.write(t.master, b"\x1b[3;80R")
+        os.write(t.master, b"\x1b[3;80R" + ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY, 1)[1]
+        after = t.output.split(QUERY + ATTRIBUTES, 1)[1]
         # The earlier output's last cell is kept: the text starts on the next row.
-        self.assertRegex(after, rb"^\r+\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
+        self.assertRegex(after, rb"^\x1b7\r*\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
 
     def start_later(self):
         """A terminal with no tool on it yet; returns its master side."""

@@ -226,7 +226,8 @@ class EveryByte(ToolTest):
 
 
 class CursorQueries(ToolTest):
-    """At most one round trip to the terminal per run, however much is drawn."""
+    """At most one round trip to the terminal per run, however much is drawn: the cursor query
+    with the device-attributes query right behind it."""
 
     def test_at_most_one_query(self):
         for arguments, rows, columns in [
@@ -242,7 +243,11 @@ class CursorQueries(ToolTest):
                     run = run_in_terminal(arguments, rows=rows, columns=columns, reply=reply)
                     self.assertEnded(run, 0)
                     queries = harness.QUERY.findall(run.terminal)
-                    self.assertLessEqual(len(queries), 1, run)
+                    self.assertIn(queries, ([], [harness.CURSOR_QUERY, harness.ATTRIBUTES_QUERY]),
+                                  run)
+                    if queries:
+                        self.assertIn(harness.CURSOR_QUERY + harness.ATTRIBUTES_QUERY,
+                                      run.terminal, run)
 
 
 @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers need more address space")
