@@ -123,6 +123,33 @@ class CursorQueryTest(unittest.TestCase):
         self.assertTrue(t.output.endswith(b"16909060\r\n"), t.output)
         self.assertEqual(os.read(t.slave, 100), b"echo next\n")
 
+    def test_a_partial_line_typed_ahead_is_left_for_the_shell(self):
+        # Keys typed without Enter: in canonical mode they count as nothing pending yet.
+        os.write(self.start_later(), b"ls")
+        t = self.terminal
+        t.start_tool("/b", "x")
+        self.assertEqual(t.finish(), 0)
+        self.assertNotIn(QUERY, t.output)
+        self.assertTrue(t.output.endswith(b"Invalid IP address!\r\n"), t.output)
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+        quiet = termios.tcgetattr(t.slave)
+        quiet[3] &= ~termios.ICANON
+        quiet[6][termios.VMIN], quiet[6][termios.VTIME] = 0, 0
+        termios.tcsetattr(t.slave, termios.TCSANOW, quiet)
+        self.assertEqual(os.read(t.slave, 100), b"ls")
+
+    def test_a_terminal_that_answers_all_but_the_cursor_query(self):
+        # Its answer to the device attributes says at once that no cursor report will come.
+        t = self.start("/b", "x")
+        t.read_until(QUERY + ATTRIBUTES)
+        asked = time.monotonic()
+        os.write(t.master, ATTRIBUTES_ANSWER)
+        self.assertEqual(t.finish(), 0)
+        waited = time.monotonic() - asked
+        self.assertTrue(t.output.endswith(ATTRIBUTES + b"Invalid IP address!\r\n"), t.output)
+        self.assertLess(waited, 0.8)  # far below the wait for a silent terminal
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
     def test_cursor_in_the_last_column_takes_the_deferred_wrap(self):
         t = self.start("/b", "abc")
         t.read_until(QUERY)
