@@ -48,7 +48,13 @@ class Run:
                 f"terminal={self.terminal[:400]!r}, stdout={self.stdout[:200]!r})")
 
 
+# A program that runs the tool, put in front of its command line (strace, for one).
+WRAPPER = []
+
+
 def command(*arguments, background=False):
+    if WRAPPER:
+        return [*WRAPPER, TOOL, *arguments]
     if background:
         # A job-control shell on the terminal starts the tool as a background job and waits.
         return ["/bin/bash", "-m", "-c", '"$@" & wait $!; echo "job status $?"', "bash", TOOL,
@@ -78,14 +84,16 @@ def set_size(fd, rows, columns):
 
 
 def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal",
-                    close_stdout=False, background=False, timeout=RUN_TIMEOUT):
+                    close_stdout=False, background=False, timeout=RUN_TIMEOUT,
+                    stderr="terminal"):
     """Runs the tool on a fresh pseudo-terminal that is its controlling terminal, standard
     input and standard error, and its standard output unless stdout is "pipe" or close_stdout.
 
     reply: None for a terminal that never answers and is not read until the tool has ended;
     otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back,
     and the device attributes answered after them, as a VT terminal does.
-    background: run the tool as a background job of a shell that owns the terminal."""
+    background: run the tool as a background job of a shell that owns the terminal.
+    stderr: "null" puts standard error on /dev/null."""
     master, slave = os.openpty()
     set_size(slave, rows, columns)
     modes_before = termios.tcgetattr(slave)
@@ -106,7 +114,8 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
     start = time.monotonic()
     # A terminal that understands VT sequences, whatever TERM the tests themselves run under.
     process = subprocess.Popen(command(*arguments, background=background), stdin=slave,
-                               stdout=None if close_stdout else out_target, stderr=slave,
+                               stdout=None if close_stdout else out_target,
+                               stderr=subprocess.DEVNULL if stderr == "null" else slave,
                                preexec_fn=become_terminal_child,
                                env=dict(os.environ, TERM="xterm"))
     if out_read is not None:
