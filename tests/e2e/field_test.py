@@ -92,21 +92,23 @@ class FieldTest(unittest.TestCase):
                 self.assertEqual(cell.colours(), GREY_ON_BLACK, (x, y, cell))
 
     def test_a_slow_link_takes_the_answer_and_nothing_reaches_the_shell(self):
-        # 150 ms each way: the answer comes 300 ms after the query. What the shell then reads
-        # within a second is shown between the brackets.
+        # 150 ms each way, then 250 ms: the answers come 300 or 500 ms after the queries. What
+        # the shell then reads within a second is shown between the brackets.
         inner = ("s=$(stty -g); " + tool("1.2.3.4") +
                  "; stty -icanon -echo min 0 time 10; stray=$(cat -v); stty \"$s\"; "
                  "printf 'stray[%s]\\n' \"$stray\"; "
                  "[ \"$(stty -g)\" = \"$s\" ] && echo same modes")
-        pane = run("printf abc; /usr/bin/python3 " + shlex.quote(RELAY) + " 0.15 sh -c " +
-                   shlex.quote(inner), timeout=30)
-        self.assertEqual(pane.status, 0)
-        self.assertEqual(text(pane), ["abc" + self.banner[0]] + self.banner[1:] +
-                         ["16909060", "stray[]", "same modes"])
-        # Cell-exact: drawn from the column that the answer gave, grey on black.
-        self.assertEqual(pane.cells[0][2].colours(), (39, 49))
-        self.assertEqual(pane.cells[0][3].colours(), GREY_ON_BLACK)
-        self.assertEqual(pane.cells[3][0].colours(), (39, 49))
+        for each_way in ("0.15", "0.25"):
+            with self.subTest(each_way=each_way):
+                pane = run("printf abc; /usr/bin/python3 " + shlex.quote(RELAY) + " " +
+                           each_way + " sh -c " + shlex.quote(inner), timeout=30)
+                self.assertEqual(pane.status, 0)
+                self.assertEqual(text(pane), ["abc" + self.banner[0]] + self.banner[1:] +
+                                 ["16909060", "stray[]", "same modes"])
+                # Cell-exact: drawn from the column that the answer gave, grey on black.
+                self.assertEqual(pane.cells[0][2].colours(), (39, 49))
+                self.assertEqual(pane.cells[0][3].colours(), GREY_ON_BLACK)
+                self.assertEqual(pane.cells[3][0].colours(), (39, 49))
 
     def test_two_copies_in_a_pipeline_two_hundred_times(self):
         script = ("s=$(stty -g); changed=0; i=0; while [ $i -lt 200 ]; do " +
