@@ -69,10 +69,13 @@ class FieldTest(unittest.TestCase):
         # terminal's own colours unless the tool draws their blanks itself.
         with tempfile.TemporaryDirectory() as work:
             marker = os.path.join(work, "done")
+            sockets = os.path.join(work, "sockets")
+            os.mkdir(sockets, 0o700)  # screen's own, whatever the system's state
             inner = "printf '\\n\\n\\n\\n\\n'; " + tool("abc") + f"; touch {marker}; sleep 600"
             name = "screen"
             tmux("new-session", "-d", "-s", name, "-x", "40", "-y", "6",
-                 "exec screen -c /dev/null -q sh -c " + shlex.quote(inner))
+                 f"SCREENDIR={shlex.quote(sockets)} exec screen -c /dev/null -q sh -c " +
+                 shlex.quote(inner))
             try:
                 deadline = time.monotonic() + 20
                 while not os.path.exists(marker):
