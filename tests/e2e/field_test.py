@@ -53,6 +53,33 @@ class FieldTest(unittest.TestCase):
         self.assertEqual(rendition(pane.cells[3][0]), user)
         self.assertEqual(rendition(pane.cells[4][0]), user)
 
+    def test_keys_typed_ahead_reach_the_shell(self):
+        # "ls" typed without Enter while the command before the tool runs: the shell's next read
+        # still gets it, once Enter is pressed after the tool has ended.
+        with tempfile.TemporaryDirectory() as work:
+            ended = os.path.join(work, "ended")
+            name = "typed"
+            script = (f"sleep 1; {tool('/b', 'x')}; touch {ended}; read line; "
+                      "printf 'got[%s]\\n' \"$line\"; sleep 600")
+            tmux("new-session", "-d", "-s", name, "-x", "60", "-y", "6",
+                 "sh -c " + shlex.quote(script))
+            try:
+                time.sleep(0.3)
+                tmux("send-keys", "-t", name, "-l", "ls")
+                deadline = time.monotonic() + 20
+                while not os.path.exists(ended):
+                    self.assertLess(time.monotonic(), deadline, "the tool did not end")
+                    time.sleep(0.02)
+                tmux("send-keys", "-t", name, "Enter")
+                while "got[" not in tmux("capture-pane", "-p", "-t", name):
+                    self.assertLess(time.monotonic(), deadline, "the shell read nothing")
+                    time.sleep(0.02)
+                rows = [r.rstrip() for r in tmux("capture-pane", "-p", "-t", name).split("\n")]
+            finally:
+                tmux("kill-session", "-t", name)
+        # Typed ahead, the keys keep the terminal from being asked: plain lines after the echo.
+        self.assertEqual(rows[:3], ["ls" + INVALID, "", "got[ls]"], rows)
+
     def test_a_cursor_in_the_last_column(self):
         # Either a wrap that earlier output left deferred, or a cursor moved there: the two look
         # the same to the tool, which starts on the next row and leaves that last cell alone.
