@@ -212,20 +212,39 @@ void ReleaseTurn() {
   turn_taken = false;
 }
 
-// The console input, opened on first use; non-blocking, so that no read can wait for a key.
+// The console input, opened on first use. It is the same terminal as the display and is where
+// the queries are written too; non-blocking (this open is the tool's own), so that neither a
+// read nor a write of the query can wait past the deadline, for a key or for a terminal stopped
+// with Ctrl+S.
 int ConsoleInput() {
   if (console_input_fd < 0 && console_input_wanted) {
-    console_input_fd = posix::OpenAbove2("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    console_input_fd = posix::OpenAbove2("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK);
   }
   return console_input_fd;
+}
+
+// Writes the queries within the wait.
+bool WriteQueries(int input, const timespec& start) {
+  std::size_t done = 0;
+  while (done < sizeof kQueries - 1) {
+    ssize_t wrote = write(input, kQueries + done, sizeof kQueries - 1 - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+      continue;
+    }
+    if (wrote < 0 && errno != EINTR && errno != EAGAIN) return false;
+    long left = kAnswerWaitMs - MillisecondsSince(start);
+    if (left <= 0) return false;
+    pollfd wait = {input, POLLOUT, 0};
+    if (poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+  }
+  return true;
 }
 
 // Reads the answers to the two queries within the wait: true with the cursor once its report
 // (ESC [ row ; column R) has come; the device attributes (ESC [ ? ... c) end the wait, with or
 // without it. Bytes before the answers are dropped: keys typed during the round trip.
-bool ReadAnswers(int input, int* column, int* row) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+bool ReadAnswers(int input, const timespec& start, int* column, int* row) {
   long deadline = kAnswerWaitMs;
   bool cursor_known = false;
   enum { kIdle, kEscape, kParameters } state = kIdle;
@@ -291,7 +310,7 @@ void RestoreUserModes() {
 // as nothing in canonical mode), keep the terminal from being asked: the answer would be read
 // with them. Signals that would end or stop the process are held for at most the wait, so that
 // none can leave the user's terminal without echo.
-bool AskCursor(int fd, int input, int* column, int* row) {
+bool AskCursor(int input, int* column, int* row) {
   termios saved;
   if (tcgetattr(input, &saved) != 0) return false;
   termios quiet_modes = saved;
@@ -311,8 +330,9 @@ bool AskCursor(int fd, int input, int* column, int* row) {
   if (tcsetattr(input, TCSANOW, &quiet_modes) == 0) {
     int pending = 0;
     bool typed_ahead = ioctl(input, FIONREAD, &pending) != 0 || pending > 0;
-    answered = !typed_ahead && WriteAll(fd, kQueries, sizeof kQueries - 1) &&
-               ReadAnswers(input, column, row);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    answered = !typed_ahead && WriteQueries(input, start) && ReadAnswers(input, start, column, row);
   }
   RestoreUserModes();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -323,7 +343,7 @@ bool AskCursor(int fd, int input, int* column, int* row) {
 // drawing is written, plain lines included, so that no other run draws over them.
 bool Ask(int fd, int* column, int* row) {
   int input = ConsoleInput();
-  return input >= 0 && TakeTurn(fd) && AskCursor(fd, input, column, row);
+  return input >= 0 && TakeTurn(fd) && AskCursor(input, column, row);
 }
 
 // What takes the terminal's cursor to column 0 of the next row, scrolling on the last one.

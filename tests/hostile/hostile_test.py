@@ -295,8 +295,7 @@ class SystemCalls(ToolTest):
                 run = run_in_terminal(arguments, reply=answer_at(3, 1))
                 self.assertEnded(run, 0)
                 calls = self.calls()
-                terminal_writes = (self.count(calls, "write", "1") +
-                                   self.count(calls, "writev", "1"))
+                terminal_writes = self.count(calls, "write") + self.count(calls, "writev")
                 numbers = 2 if arguments == ["192.168.0.1"] else 0
                 self.assertEqual(terminal_writes, 1 + screens + numbers, calls)
                 self.assertEqual(self.count(calls, "openat", containing='"/dev/tty"'), 1, calls)
