@@ -114,6 +114,20 @@ class CursorQueryTest(unittest.TestCase):
         self.assertEqual(t.finish(), -15)  # held back until the modes are restored, then taken
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
 
+    def test_a_terminal_stopped_with_ctrl_s_holds_no_signal(self):
+        # Output stopped: the queries cannot be written. The wait for them ends at its bound,
+        # and from then on a signal ends the tool at once, its modes left as they were.
+        t = self.start_later_terminal()
+        termios.tcflow(t.slave, termios.TCOOFF)
+        t.start_tool("1.2.3.4")
+        try:
+            time.sleep(1.5)
+            t.process.terminate()
+            self.assertEqual(t.process.wait(timeout=5), -15)
+        finally:
+            termios.tcflow(t.slave, termios.TCOON)
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
     def test_keys_typed_ahead_are_left_for_the_shell(self):
         os.write(self.start_later(), b"echo next\n")
         t = self.terminal
@@ -161,8 +175,11 @@ class CursorQueryTest(unittest.TestCase):
 
     def start_later(self):
         """A terminal with no tool on it yet; returns its master side."""
+        return self.start_later_terminal().master
+
+    def start_later_terminal(self):
         self.terminal = Terminal(None)
-        return self.terminal.master
+        return self.terminal
 
     def test_dumb_terminal_is_not_asked(self):
         t = self.start("/b", "abc", term="dumb")
