@@ -2,6 +2,8 @@
 // is ever the null handle or INVALID_HANDLE_VALUE.
 #pragma once
 
+#include <termios.h>
+
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -22,5 +24,12 @@ inline int FdOf(HANDLE handle) {
 // Opens a file with close-on-exec on a descriptor above 2, so that a closed standard descriptor
 // is never taken over by a file of ours; -1 on failure, with errno set.
 int OpenAbove2(const char* path, int flags);
+
+// True when the descriptor is a terminal, with its output flags (c_oflag) if asked; learned once
+// for each standard descriptor, since nothing in the run changes what they are.
+bool IsTerminal(int fd, tcflag_t* output_flags = nullptr);
+
+// Forgets what was learned about a descriptor that is being closed.
+void ForgetFacts(int fd);
 
 }  // namespace posix

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,11 +51,19 @@ DWORD WriteErrorCode(int error) {
   }
 }
 
+// What is learned once about each standard descriptor.
+struct DescriptorFacts {
+  bool learned;
+  bool terminal;
+  tcflag_t output_flags;
+};
+
+DescriptorFacts standard_facts[3] = {};
+
 // True when the handle is a terminal; otherwise sets the last error as Windows does for a handle
 // that is not a console.
 bool IsTerminal(HANDLE handle) {
-  int fd = posix::FdOf(handle);
-  if (fd >= 0 && isatty(fd)) return true;
+  if (posix::IsTerminal(posix::FdOf(handle))) return true;
   last_error = ERROR_INVALID_HANDLE;
   return false;
 }
@@ -84,6 +93,24 @@ int OpenAbove2(const char* path, int flags) {
   return moved;
 }
 
+bool IsTerminal(int fd, tcflag_t* output_flags) {
+  if (fd < 0) return false;
+  DescriptorFacts fresh = {};
+  DescriptorFacts& facts = fd <= 2 ? standard_facts[fd] : fresh;
+  if (!facts.learned) {
+    termios modes;
+    facts.learned = true;
+    facts.terminal = tcgetattr(fd, &modes) == 0;
+    facts.output_flags = facts.terminal ? modes.c_oflag : 0;
+  }
+  if (output_flags != nullptr) *output_flags = facts.output_flags;
+  return facts.terminal;
+}
+
+void ForgetFacts(int fd) {
+  if (fd >= 0 && fd <= 2) standard_facts[fd] = {};
+}
+
 }  // namespace posix
 
 namespace os {
@@ -102,28 +129,27 @@ HANDLE GetStdHandle(DWORD which) {
   }
 }
 
-// Only the console input device is known: the controlling terminal, opened for reading.
+// Only the console input device is known: the controlling terminal, which the terminal layer
+// opens for reading when it first asks for the cursor, and never when nothing is drawn.
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, LPVOID, DWORD, DWORD, HANDLE) {
   if (name == nullptr || std::strcmp(name, "CONIN$") != 0) {
     last_error = ERROR_FILE_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
-  int fd = posix::OpenAbove2("/dev/tty", O_RDONLY | O_NOCTTY);
-  if (fd < 0) {
-    last_error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    return INVALID_HANDLE_VALUE;
-  }
-  posix::UseConsoleInput(fd);
-  return posix::HandleOf(fd);
+  return posix::UseConsoleInput();
 }
 
 BOOL CloseHandle(HANDLE handle) {
+  if (posix::IsConsoleInput(handle)) {
+    posix::CloseConsoleInput();
+    return TRUE;
+  }
   int fd = posix::FdOf(handle);
   if (fd < 0) {
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
   }
-  posix::ForgetDescriptor(fd);
+  posix::ForgetFacts(fd);
   if (close(fd) != 0 && errno != EINTR) {
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
@@ -159,8 +185,10 @@ BOOL SetConsoleCursorInfo(HANDLE handle, const CONSOLE_CURSOR_INFO*) {
   return IsTerminal(handle) ? TRUE : FALSE;
 }
 
-// One write(2); a failed or short write leaves a nonzero last-error value.
+// One write(2), after the drawing held back, which must come first; a failed or short write
+// leaves a nonzero last-error value.
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID) {
+  posix::FlushDisplay();
   if (written != nullptr) *written = 0;
   int fd = posix::FdOf(handle);
   if (fd < 0) {
@@ -238,7 +266,12 @@ HRESULT CoInitialize(LPVOID) { return 0; }
 
 void CoUninitialize() {}
 
-// std::exit, so that the sanitizers' leak check still runs; nothing of the layer runs first.
-void ExitProcess(UINT status) { std::exit(static_cast<int>(status)); }
+// On every way out, the fatal one included: the user's terminal modes back if the cursor query
+// is under way, and the drawing held back written. Then std::exit, so that the sanitizers' leak
+// check still runs.
+void ExitProcess(UINT status) {
+  posix::EndTerminal();
+  std::exit(static_cast<int>(status));
+}
 
 }  // namespace os

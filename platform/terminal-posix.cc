@@ -1,37 +1,52 @@
 // The console screen buffer on a POSIX terminal. The buffer is the terminal's screen; the cursor
-// is asked for once (ESC [ 6 n) and then followed by the layer itself. Cells are drawn with VT
-// sequences, one write per operation, each byte as its code page 437 glyph in UTF-8. A terminal
-// that cannot be asked (TERM dumb or unset, not the controlling terminal, no answer in time) gets
-// plain lines instead: an endless buffer whose cursor only ever moves forward.
+// is asked for once (ESC [ 6 n, with a device-attributes query behind it that every VT terminal
+// answers in order) and then followed by the layer itself. Cells are drawn with VT sequences,
+// each byte as its code page 437 glyph in UTF-8, and held back until the process writes
+// anything else or ends: a screen reaches the terminal in one write, between DECSC and DECRC so
+// that the user's own text attributes come back. Runs on one terminal take turns: a lock on the
+// terminal is held from the query to the last drawn cell. A terminal that cannot be asked (TERM
+// dumb or unset, not the controlling terminal, keys typed ahead, no answer in time) gets plain
+// lines instead: an endless buffer whose cursor only ever moves forward.
 #include "platform/terminal-posix.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/fd-posix.h"
+#include "platform/platform.h"
 
 namespace {
 
 // Plain lines: a buffer so wide and so high that no text reaches its edge.
 constexpr int kEndless = 32767;
-// How long the terminal has to answer the cursor query.
-constexpr int kReportWaitMs = 200;
+// A terminal that answers neither query gets plain lines after this long.
+constexpr long kAnswerWaitMs = 1000;
+// Once the cursor report is in, how long the device attributes, which the terminal sends right
+// behind it, may take to follow.
+constexpr long kAttributesWaitMs = 100;
+// How long a run waits for another run on the same terminal to finish drawing.
+constexpr long kTurnWaitMs = 2000;
+// The cursor position, then the primary device attributes: one write.
+constexpr char kQueries[] = "\x1b[6n\x1b[c";
 
 struct Terminal {
   bool known;       // the terminal below has been set up
-  dev_t device;     // the terminal device the display draws on
+  int fd;           // the descriptor the display draws through
+  dev_t device;     // the terminal device behind it
   bool vt;          // it answered the cursor query: cells are placed with VT sequences
   bool lf_returns;  // it turns LF into CR LF (onlcr): a line feed also returns the cursor
   int width;
@@ -43,7 +58,20 @@ struct Terminal {
 };
 
 Terminal terminal = {};
+// The drawing held back until FlushDisplay writes it in one go.
+Text drawing;
+// This run holds the terminal's lock: no other run queries or draws meanwhile.
+bool turn_taken = false;
+
+// The console input: asked for by the start-up, opened with the first cursor query.
+bool console_input_wanted = false;
 int console_input_fd = -1;
+// The reserved handle of the console input; no descriptor of that number ever exists.
+const HANDLE kConsoleInputHandle = reinterpret_cast<HANDLE>(std::intptr_t{INT32_MAX});
+
+// While the cursor query runs: the user's modes, put back on every way out.
+bool quiet = false;
+termios user_modes;
 
 // Code page 437 glyphs of the bytes 0 to 31 (0 as a blank) and 128 to 255; 32 to 126 are
 // themselves and 127 is U+2302.
@@ -92,17 +120,30 @@ void AppendGlyph(Text& out, unsigned char byte) {
   }
 }
 
-// Writes all the bytes, retrying after a signal or a partial write.
-bool WriteAll(int fd, const Text& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+// Writes all the bytes of up to two pieces, with one writev when the terminal takes them whole.
+bool WriteAll(int fd, const char* first, std::size_t first_size, const char* second = nullptr,
+              std::size_t second_size = 0) {
+  iovec pieces[2] = {{const_cast<char*>(first), first_size},
+                     {const_cast<char*>(second), second_size}};
+  int index = 0;
+  while (index < 2) {
+    if (pieces[index].iov_len == 0) {
+      ++index;
+      continue;
+    }
+    ssize_t wrote = writev(fd, pieces + index, 2 - index);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       os::SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
-    done += static_cast<std::size_t>(wrote);
+    for (std::size_t done = static_cast<std::size_t>(wrote); done > 0 && index < 2;) {
+      std::size_t taken = std::min(done, pieces[index].iov_len);
+      pieces[index].iov_base = static_cast<char*>(pieces[index].iov_base) + taken;
+      pieces[index].iov_len -= taken;
+      done -= taken;
+      if (pieces[index].iov_len == 0) ++index;
+    }
   }
   return true;
 }
@@ -125,15 +166,14 @@ bool WindowSize(int fd, int* width, int* height) {
 }
 
 // True when the terminal can be asked for its cursor: it understands VT sequences, it is the
-// controlling terminal that the console input reads, and the tool runs in its foreground (a
-// background process changing its modes would be stopped).
-bool CanAsk(int fd) {
+// controlling terminal that the console input reads, the tool runs in its foreground (a
+// background process changing its modes would be stopped), and it has a size.
+bool CanAsk(int fd, int* width, int* height) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
-  if (console_input_fd < 0) return false;
+  if (!console_input_wanted) return false;
   if (tcgetsid(fd) != getsid(0) || tcgetpgrp(fd) != getpgrp()) return false;
-  int width, height;
-  return WindowSize(fd, &width, &height);
+  return WindowSize(fd, width, height);
 }
 
 long MillisecondsSince(const timespec& start) {
@@ -142,62 +182,141 @@ long MillisecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// Reads a cursor-position report (ESC [ row ; column R) from the console input within the wait;
-// bytes before it are dropped, none after it is read.
-bool ReadReport(int* column, int* row) {
+// Takes the terminal's lock, waiting for another run to finish drawing for a bounded time; false
+// when that run keeps it too long. Where the terminal takes no locks, the run goes ahead.
+bool TakeTurn(int fd) {
+  if (turn_taken) return true;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  enum { kIdle, kEscape, kRow, kColumn } state = kIdle;
+  for (;;) {
+    if (fcntl(fd, F_SETLK, &lock) == 0) {
+      turn_taken = true;
+      return true;
+    }
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return true;
+    if (MillisecondsSince(start) >= kTurnWaitMs) return false;
+    timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void ReleaseTurn() {
+  if (!turn_taken) return;
+  struct flock lock = {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  fcntl(terminal.fd, F_SETLK, &lock);
+  turn_taken = false;
+}
+
+// The console input, opened on first use. It is the same terminal as the display and is where
+// the queries are written too; non-blocking (this open is the tool's own), so that neither a
+// read nor a write of the query can wait past the deadline, for a key or for a terminal stopped
+// with Ctrl+S.
+int ConsoleInput() {
+  if (console_input_fd < 0 && console_input_wanted) {
+    console_input_fd = posix::OpenAbove2("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK);
+  }
+  return console_input_fd;
+}
+
+// Writes the queries within the wait.
+bool WriteQueries(int input, const timespec& start) {
+  std::size_t done = 0;
+  while (done < sizeof kQueries - 1) {
+    ssize_t wrote = write(input, kQueries + done, sizeof kQueries - 1 - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+      continue;
+    }
+    if (wrote < 0 && errno != EINTR && errno != EAGAIN) return false;
+    long left = kAnswerWaitMs - MillisecondsSince(start);
+    if (left <= 0) return false;
+    pollfd wait = {input, POLLOUT, 0};
+    if (poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Reads the answers to the two queries within the wait: true with the cursor once its report
+// (ESC [ row ; column R) has come; the device attributes (ESC [ ? ... c) end the wait, with or
+// without it. Bytes before the answers are dropped: keys typed during the round trip.
+bool ReadAnswers(int input, const timespec& start, int* column, int* row) {
+  long deadline = kAnswerWaitMs;
+  bool cursor_known = false;
+  enum { kIdle, kEscape, kParameters } state = kIdle;
+  bool private_marker = false;
+  int separators = 0;
   long numbers[2] = {0, 0};
   for (;;) {
-    long left = kReportWaitMs - MillisecondsSince(start);
-    if (left <= 0) return false;
-    pollfd wait = {console_input_fd, POLLIN, 0};
+    long left = deadline - MillisecondsSince(start);
+    if (left <= 0) return cursor_known;
+    pollfd wait = {input, POLLIN, 0};
     int ready = poll(&wait, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    unsigned char byte;
-    ssize_t got = read(console_input_fd, &byte, 1);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return false;
-
-    if (byte == 0x1B) {
-      state = kEscape;
-    } else if (state == kEscape && byte == '[') {
-      state = kRow;
-      numbers[0] = numbers[1] = 0;
-    } else if ((state == kRow || state == kColumn) && byte >= '0' && byte <= '9') {
-      long& number = numbers[state == kColumn];
-      number = std::min(number * 10 + (byte - '0'), 100000L);
-    } else if (state == kRow && byte == ';') {
-      state = kColumn;
-    } else if (state == kColumn && byte == 'R' && numbers[0] > 0 && numbers[1] > 0) {
-      *row = static_cast<int>(numbers[0] - 1);
-      *column = static_cast<int>(numbers[1] - 1);
-      return true;
-    } else {
-      state = kIdle;
+    if (ready < 0 && errno != EINTR) return cursor_known;
+    if (ready <= 0) continue;
+    if ((wait.revents & POLLIN) == 0) return cursor_known;  // hung up
+    unsigned char bytes[64];
+    ssize_t got = read(input, bytes, sizeof bytes);
+    if (got < 0 && errno != EINTR && errno != EAGAIN) return cursor_known;
+    for (ssize_t i = 0; i < got; ++i) {
+      unsigned char byte = bytes[i];
+      if (byte == 0x1B) {
+        state = kEscape;
+      } else if (state == kEscape) {
+        state = byte == '[' ? kParameters : kIdle;
+        private_marker = false;
+        separators = 0;
+        numbers[0] = numbers[1] = 0;
+      } else if (state != kParameters) {
+        continue;
+      } else if (byte == '?' && separators == 0 && numbers[0] == 0) {
+        private_marker = true;
+      } else if (byte >= '0' && byte <= '9') {
+        if (separators < 2) {
+          long& number = numbers[separators];
+          number = std::min(number * 10 + (byte - '0'), 100000L);
+        }
+      } else if (byte == ';') {
+        separators = std::min(separators + 1, 2);
+      } else if (byte == 'c' && private_marker) {
+        return cursor_known;
+      } else {
+        if (byte == 'R' && !private_marker && separators == 1 && numbers[0] > 0 && numbers[1] > 0) {
+          *row = static_cast<int>(numbers[0] - 1);
+          *column = static_cast<int>(numbers[1] - 1);
+          cursor_known = true;
+          deadline = std::min(deadline, MillisecondsSince(start) + kAttributesWaitMs);
+        }
+        state = kIdle;
+      }
     }
   }
 }
 
-// True when keys typed ahead wait in the console input: the query would swallow them.
-bool InputPending() {
-  int pending = 0;
-  return ioctl(console_input_fd, FIONREAD, &pending) != 0 || pending > 0;
+// Puts the user's modes back on the console input if the query changed them.
+void RestoreUserModes() {
+  if (!quiet) return;
+  while (tcsetattr(console_input_fd, TCSANOW, &user_modes) != 0 && errno == EINTR) {
+  }
+  quiet = false;
 }
 
 // Asks the terminal where its cursor is, with the console input in non-canonical no-echo mode
-// just for the query; its modes are restored right after. Signals that would end or stop the
-// process are held back meanwhile, so that none can leave the user's terminal without echo.
-bool AskCursor(int fd, int* column, int* row) {
-  if (InputPending()) return false;
+// just for the query. Keys typed ahead, which only then can all be seen (a partial line counts
+// as nothing in canonical mode), keep the terminal from being asked: the answer would be read
+// with them. Signals that would end or stop the process are held for at most the wait, so that
+// none can leave the user's terminal without echo.
+bool AskCursor(int input, int* column, int* row) {
   termios saved;
-  if (tcgetattr(console_input_fd, &saved) != 0) return false;
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
+  if (tcgetattr(input, &saved) != 0) return false;
+  termios quiet_modes = saved;
+  quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  quiet_modes.c_cc[VMIN] = 0;
+  quiet_modes.c_cc[VTIME] = 0;
 
   sigset_t held, previous;
   sigemptyset(&held);
@@ -205,57 +324,83 @@ bool AskCursor(int fd, int* column, int* row) {
     sigaddset(&held, signal);
   }
   sigprocmask(SIG_BLOCK, &held, &previous);
+  user_modes = saved;
+  quiet = true;
   bool answered = false;
-  if (tcsetattr(console_input_fd, TCSANOW, &quiet) == 0) {
-    answered = WriteAll(fd, "\x1b[6n") && ReadReport(column, row);
-    while (tcsetattr(console_input_fd, TCSANOW, &saved) != 0 && errno == EINTR) {
-    }
+  if (tcsetattr(input, TCSANOW, &quiet_modes) == 0) {
+    int pending = 0;
+    bool typed_ahead = ioctl(input, FIONREAD, &pending) != 0 || pending > 0;
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    answered = !typed_ahead && WriteQueries(input, start) && ReadAnswers(input, start, column, row);
   }
+  RestoreUserModes();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return answered;
+}
+
+// Opens the console input, takes the turn and asks. The turn, once taken, is kept until the
+// drawing is written, plain lines included, so that no other run draws over them.
+bool Ask(int fd, int* column, int* row) {
+  int input = ConsoleInput();
+  return input >= 0 && TakeTurn(fd) && AskCursor(input, column, row);
 }
 
 // What takes the terminal's cursor to column 0 of the next row, scrolling on the last one.
 const char* LineFeed() { return terminal.lf_returns ? "\n" : "\r\n"; }
 
+// The drawing, begun on a VT terminal with DECSC (the user's attributes saved, given back by
+// DECRC at the flush) and with the turn taken again if a flush gave it away.
+Text& Drawing() {
+  if (drawing.empty() && terminal.vt) {
+    TakeTurn(terminal.fd);
+    drawing +=
+        "\x1b"
+        "7";
+  }
+  return drawing;
+}
+
 // Sets up the terminal record for a terminal met for the first time.
-void SetUp(int fd, dev_t device) {
+void SetUp(int fd, dev_t device, tcflag_t output_flags) {
   terminal = Terminal{};
   terminal.known = true;
+  terminal.fd = fd;
   terminal.device = device;
-  termios modes;
-  terminal.lf_returns =
-      tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+  terminal.lf_returns = (output_flags & OPOST) != 0 && (output_flags & ONLCR) != 0;
   int column = 0, row = 0;
-  terminal.vt = CanAsk(fd) && AskCursor(fd, &column, &row) &&
-                WindowSize(fd, &terminal.width, &terminal.height);
-  if (terminal.vt) {
-    terminal.x = std::min(column, terminal.width - 1);
-    terminal.y = std::min(row, terminal.height - 1);
-    // The last column is where earlier output that filled its row leaves the cursor, its wrap
-    // deferred: take the wrap now, as a console would have, rather than draw over that output.
-    if (terminal.width > 1 && terminal.x == terminal.width - 1 && WriteAll(fd, LineFeed())) {
-      terminal.x = 0;
-      terminal.y = std::min(terminal.y + 1, terminal.height - 1);
-    }
-  } else {
+  terminal.vt = CanAsk(fd, &terminal.width, &terminal.height) && Ask(fd, &column, &row);
+  if (!terminal.vt) {
     terminal.width = terminal.height = kEndless;
+    return;
+  }
+  terminal.x = std::min(column, terminal.width - 1);
+  terminal.y = std::min(row, terminal.height - 1);
+  // A cursor in the last column is taken for a wrap that earlier output left deferred: the
+  // text starts on the next row, as on a console, rather than over that output's last cell.
+  if (terminal.width > 1 && terminal.x == terminal.width - 1) {
+    Drawing() += LineFeed();
+    terminal.x = 0;
+    terminal.y = std::min(terminal.y + 1, terminal.height - 1);
   }
 }
 
-// The terminal record for a display handle, set up on first use and with the size read afresh;
-// null (last error set) when the handle is not a terminal.
+// The terminal record for a display handle, set up on first use; null (last error set) when
+// the handle is not a terminal.
 Terminal* TerminalOf(HANDLE handle) {
   int fd = posix::FdOf(handle);
+  if (terminal.known && fd == terminal.fd) return &terminal;
+  tcflag_t output_flags = 0;
   dev_t device;
-  if (fd < 0 || !isatty(fd) || !DeviceOf(fd, &device)) {
+  if (fd < 0 || !posix::IsTerminal(fd, &output_flags) || !DeviceOf(fd, &device)) {
     os::SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (!terminal.known || terminal.device != device) SetUp(fd, device);
-  if (terminal.vt && WindowSize(fd, &terminal.width, &terminal.height)) {
-    terminal.x = std::min(terminal.x, terminal.width);
-    terminal.y = std::min(terminal.y, terminal.height - 1);
+  if (terminal.known && terminal.device == device) {
+    terminal.fd = fd;
+  } else {
+    posix::FlushDisplay();
+    SetUp(fd, device, output_flags);
   }
   return &terminal;
 }
@@ -275,12 +420,6 @@ void AppendColours(Text& out, WORD attribute) {
   int foreground = attribute & 0xF, background = (attribute >> 4) & 0xF;
   out += "\x1b[0;" + std::to_string((foreground & 8 ? 90 : 30) + ansi(foreground)) + ';' +
          std::to_string((background & 8 ? 100 : 40) + ansi(background)) + 'm';
-}
-
-// VT: back to the terminal's own colours, the cursor where the layer has it.
-void AppendRestore(Text& out) {
-  out += "\x1b[0m";
-  AppendMove(out, CursorColumn(), terminal.y);
 }
 
 // Plain lines: moves the terminal's cursor forward to a cell with line ends and blanks; a cell
@@ -306,10 +445,41 @@ bool Fail(DWORD code) {
 
 namespace posix {
 
-void UseConsoleInput(int fd) { console_input_fd = fd; }
+HANDLE UseConsoleInput() {
+  console_input_wanted = true;
+  return kConsoleInputHandle;
+}
 
-void ForgetDescriptor(int fd) {
-  if (fd == console_input_fd) console_input_fd = -1;
+bool IsConsoleInput(HANDLE handle) { return handle == kConsoleInputHandle; }
+
+void CloseConsoleInput() {
+  FlushDisplay();
+  if (console_input_fd >= 0) close(console_input_fd);
+  console_input_fd = -1;
+  console_input_wanted = false;
+}
+
+void FlushDisplay() {
+  if (!drawing.empty()) {
+    // DECRC gives back the user's attributes; then the cursor goes where the layer has it.
+    char end[40] = "";
+    int length = 0;
+    if (terminal.vt) {
+      length = std::snprintf(end, sizeof end,
+                             "\x1b"
+                             "8\x1b[%d;%dH",
+                             terminal.y + 1, CursorColumn() + 1);
+    }
+    WriteAll(terminal.fd, drawing.data(), drawing.size(), end,
+             static_cast<std::size_t>(std::max(length, 0)));
+    drawing.clear();
+  }
+  ReleaseTurn();
+}
+
+void EndTerminal() {
+  RestoreUserModes();
+  FlushDisplay();
 }
 
 Text Cp437Glyph(unsigned char byte) {
@@ -365,13 +535,15 @@ BOOL WriteConsoleOutputA(HANDLE handle, const CHAR_INFO* cells, COORD size, COOR
       AppendGlyph(out, static_cast<unsigned char>(cell.Char.AsciiChar));
     }
   }
-  if (terminal.vt && !out.empty()) AppendRestore(out);
+  if (!out.empty()) Drawing() += out;
   *region = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
              static_cast<SHORT>(bottom)};
-  return WriteAll(posix::FdOf(handle), out) ? TRUE : FALSE;
+  return TRUE;
 }
 
-// Only what the display needs: the whole screen up one row, the new last row filled.
+// Only what the display needs: the whole screen up one row, the new last row filled. The fill
+// is drawn cell by cell: a terminal without back-colour erase would bring the row in blank in
+// its own colours.
 BOOL ScrollConsoleScreenBufferA(HANDLE handle, const SMALL_RECT* scroll, const SMALL_RECT* clip,
                                 COORD destination, const CHAR_INFO* fill) {
   if (TerminalOf(handle) == nullptr) return FALSE;
@@ -385,19 +557,15 @@ BOOL ScrollConsoleScreenBufferA(HANDLE handle, const SMALL_RECT* scroll, const S
     if (terminal.pen_y > 0) --terminal.pen_y;
     return TRUE;
   }
-  Text out;
+  Text& out = Drawing();
+  AppendMove(out, 0, terminal.height - 1);
+  out += '\n';
   AppendMove(out, 0, terminal.height - 1);
   AppendColours(out, fill->Attributes);
-  out += '\n';
-  if (fill->Char.AsciiChar == ' ') {
-    out += "\x1b[2K";
-  } else {
-    for (int column = 0; column < terminal.width; ++column) {
-      AppendGlyph(out, static_cast<unsigned char>(fill->Char.AsciiChar));
-    }
-  }
-  AppendRestore(out);
-  return WriteAll(posix::FdOf(handle), out) ? TRUE : FALSE;
+  Text glyph;
+  AppendGlyph(glyph, static_cast<unsigned char>(fill->Char.AsciiChar));
+  for (int column = 0; column < terminal.width; ++column) out += glyph;
+  return TRUE;
 }
 
 BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
@@ -408,13 +576,10 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
   }
   terminal.x = position.X;
   terminal.y = position.Y;
-  Text out;
-  if (terminal.vt) {
-    AppendMove(out, terminal.x, terminal.y);
-  } else {
-    AppendPenMove(out, terminal.x, terminal.y);
-  }
-  return WriteAll(posix::FdOf(handle), out) ? TRUE : FALSE;
+  // VT: the move itself is made once, when the drawing is written.
+  Text& out = Drawing();
+  if (!terminal.vt) AppendPenMove(out, terminal.x, terminal.y);
+  return TRUE;
 }
 
 }  // namespace os

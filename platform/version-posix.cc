@@ -178,6 +178,24 @@ bool NarrowName(LPCWSTR name, std::string* bytes) {
   return true;
 }
 
+// The record that GetFileVersionInfoSizeA has just read, kept for the GetFileVersionInfoA call
+// that follows it, so that one lookup reads the file once.
+struct KeptRecord {
+  bool kept;
+  std::string name;
+  VS_FIXEDFILEINFO record;
+};
+
+KeptRecord kept_record = {};
+
+// Hands over the kept record if it is the named file's; either way nothing stays kept.
+bool TakeKeptRecord(LPCSTR name, VS_FIXEDFILEINFO* record) {
+  bool match = kept_record.kept && name != nullptr && kept_record.name == name;
+  if (match) *record = kept_record.record;
+  kept_record.kept = false;
+  return match;
+}
+
 }  // namespace
 
 namespace os {
@@ -232,10 +250,14 @@ BOOL GetFileVersionInfoW(LPCWSTR name, DWORD handle, DWORD size, LPVOID data) {
 DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {
   if (handle != nullptr) *handle = 0;
   VS_FIXEDFILEINFO record;
+  kept_record.kept = false;
   if (!ReadRecord(name, &record)) {
     SetLastError(kErrorResourceTypeNotFound);
     return 0;
   }
+  kept_record.name = name;
+  kept_record.record = record;
+  kept_record.kept = true;
   return kRecordSize;
 }
 
@@ -245,7 +267,7 @@ BOOL GetFileVersionInfoA(LPCSTR name, DWORD, DWORD size, LPVOID data) {
     SetLastError(kErrorInsufficientBuffer);
     return FALSE;
   }
-  if (!ReadRecord(name, &record)) {
+  if (!TakeKeptRecord(name, &record) && !ReadRecord(name, &record)) {
     SetLastError(kErrorResourceTypeNotFound);
     return FALSE;
   }

@@ -18,6 +18,9 @@ import unittest
 TOOL = ""
 VERSION = ""
 QUERY = b"\x1b[6n"
+# The device-attributes query that follows the cursor query, and a VT terminal's answer.
+ATTRIBUTES = b"\x1b[c"
+ATTRIBUTES_ANSWER = b"\x1b[?1;2c"
 
 
 class Terminal:
@@ -81,11 +84,13 @@ class CursorQueryTest(unittest.TestCase):
         # Just for the query: no echo, no line input.
         lflag = termios.tcgetattr(t.slave)[3]
         self.assertEqual(lflag & (termios.ICANON | termios.ECHO), 0)
-        os.write(t.master, b"\x1b[3;5R")
+        os.write(t.master, b"\x1b[3;5R" + ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
         after = t.output.split(QUERY, 1)[1]
-        # Row 3, column 5 counted from 1, light grey on black.
-        self.assertTrue(after.startswith(b"\x1b[3;5H\x1b[0;37;40mTavrix"), after)
+        # Both queries in one write; then, with the user's attributes saved, row 3, column 5
+        # counted from 1, light grey on black.
+        self.assertTrue(after.startswith(ATTRIBUTES + b"\x1b7\x1b[3;5H\x1b[0;37;40mTavrix"),
+                        after)
         self.assertNotIn(b"3;5R", after)  # the answer was not echoed
         self.assertEqual(after.count(b"\x1b[6n"), 0)  # asked once
         self.assertTrue(after.endswith(b"16909060\r\n"), after)
@@ -96,7 +101,7 @@ class CursorQueryTest(unittest.TestCase):
         t.read_until(QUERY)
         os.write(t.master, b"\x03\x1c")  # Ctrl+C and Ctrl+\ while the tool waits
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY, 1)[1]
+        after = t.output.split(QUERY + ATTRIBUTES, 1)[1]
         self.assertRegex(after, rb"^[^\x1b\r\n]+ - [^\x1b\r\n]+\r\n" +
                          re.escape(f"Tavrix.exe converter version {VERSION}\r\n"
                                    "Run Tavrix /? for help\r\n16909060\r\n".encode()) + b"$")
@@ -109,6 +114,20 @@ class CursorQueryTest(unittest.TestCase):
         self.assertEqual(t.finish(), -15)  # held back until the modes are restored, then taken
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
 
+    def test_a_terminal_stopped_with_ctrl_s_holds_no_signal(self):
+        # Output stopped: the queries cannot be written. The wait for them ends at its bound,
+        # and from then on a signal ends the tool at once, its modes left as they were.
+        t = self.start_later_terminal()
+        termios.tcflow(t.slave, termios.TCOOFF)
+        t.start_tool("1.2.3.4")
+        try:
+            time.sleep(1.5)
+            t.process.terminate()
+            self.assertEqual(t.process.wait(timeout=5), -15)
+        finally:
+            termios.tcflow(t.slave, termios.TCOON)
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
     def test_keys_typed_ahead_are_left_for_the_shell(self):
         os.write(self.start_later(), b"echo next\n")
         t = self.terminal
@@ -118,19 +137,49 @@ class CursorQueryTest(unittest.TestCase):
         self.assertTrue(t.output.endswith(b"16909060\r\n"), t.output)
         self.assertEqual(os.read(t.slave, 100), b"echo next\n")
 
+    def test_a_partial_line_typed_ahead_is_left_for_the_shell(self):
+        # Keys typed without Enter: in canonical mode they count as nothing pending yet.
+        os.write(self.start_later(), b"ls")
+        t = self.terminal
+        t.start_tool("/b", "x")
+        self.assertEqual(t.finish(), 0)
+        self.assertNotIn(QUERY, t.output)
+        self.assertTrue(t.output.endswith(b"Invalid IP address!\r\n"), t.output)
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+        quiet = termios.tcgetattr(t.slave)
+        quiet[3] &= ~termios.ICANON
+        quiet[6][termios.VMIN], quiet[6][termios.VTIME] = 0, 0
+        termios.tcsetattr(t.slave, termios.TCSANOW, quiet)
+        self.assertEqual(os.read(t.slave, 100), b"ls")
+
+    def test_a_terminal_that_answers_all_but_the_cursor_query(self):
+        # Its answer to the device attributes says at once that no cursor report will come.
+        t = self.start("/b", "x")
+        t.read_until(QUERY + ATTRIBUTES)
+        asked = time.monotonic()
+        os.write(t.master, ATTRIBUTES_ANSWER)
+        self.assertEqual(t.finish(), 0)
+        waited = time.monotonic() - asked
+        self.assertTrue(t.output.endswith(ATTRIBUTES + b"Invalid IP address!\r\n"), t.output)
+        self.assertLess(waited, 0.8)  # far below the wait for a silent terminal
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
     def test_cursor_in_the_last_column_takes_the_deferred_wrap(self):
         t = self.start("/b", "abc")
         t.read_until(QUERY)
-        os.write(t.master, b"\x1b[3;80R")
+        os.write(t.master, b"\x1b[3;80R" + ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY, 1)[1]
+        after = t.output.split(QUERY + ATTRIBUTES, 1)[1]
         # The earlier output's last cell is kept: the text starts on the next row.
-        self.assertRegex(after, rb"^\r+\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
+        self.assertRegex(after, rb"^\x1b7\r*\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
 
     def start_later(self):
         """A terminal with no tool on it yet; returns its master side."""
+        return self.start_later_terminal().master
+
+    def start_later_terminal(self):
         self.terminal = Terminal(None)
-        return self.terminal.master
+        return self.terminal
 
     def test_dumb_terminal_is_not_asked(self):
         t = self.start("/b", "abc", term="dumb")

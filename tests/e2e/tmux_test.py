@@ -30,17 +30,82 @@ def tmux(*args):
 class Pane:
     """What a finished command left in its pane."""
 
-    def __init__(self, rows, coloured, cursor, status):
+    def __init__(self, rows, coloured, cursor, status, cells=None):
         self.rows = rows          # the visible rows, trailing blanks removed
         self.coloured = coloured  # the same rows with their colours as SGR sequences
         self.cursor = cursor      # (column, row)
         self.status = status
+        self.cells = cells        # rows of Cell, every column
+
+
+class Cell:
+    """One cell of a captured screen: its character and renditions."""
+
+    def __init__(self, char, rendition):
+        self.char = char
+        self.foreground = rendition["foreground"]  # an SGR colour code, 39 for the default
+        self.background = rendition["background"]  # 49 for the default
+        self.bold = rendition["bold"]
+        self.underline = rendition["underline"]
+
+    def colours(self):
+        return (self.foreground, self.background)
+
+    def __repr__(self):
+        return f"Cell({self.char!r}, {self.foreground}, {self.background}, " \
+               f"bold={self.bold}, underline={self.underline})"
+
+
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def screen_cells(captured, width, height):
+    """The cells of capture-pane -e -N output: tmux gives each change of rendition once, where it
+    happens, so the renditions run on from cell to cell and from row to row."""
+    rendition = dict(foreground=39, background=49, bold=False, underline=False)
+    rows = []
+    for line in captured.split("\n")[:height]:
+        row = []
+        at = 0
+        while at < len(line):
+            match = _SGR.match(line, at)
+            if match:
+                codes = [int(c) if c else 0 for c in re.split("[;:]", match.group(1))]
+                while codes:
+                    code = codes.pop(0)
+                    if code == 0:
+                        rendition.update(foreground=39, background=49, bold=False,
+                                         underline=False)
+                    elif code == 1:
+                        rendition["bold"] = True
+                    elif code == 4:
+                        rendition["underline"] = True
+                    elif code == 22:
+                        rendition["bold"] = False
+                    elif code == 24:
+                        rendition["underline"] = False
+                    elif code in (38, 48):
+                        del codes[:2 if codes[:1] == [5] else 4]
+                        rendition["foreground" if code == 38 else "background"] = -1
+                    elif 30 <= code <= 37 or 90 <= code <= 97 or code == 39:
+                        rendition["foreground"] = code
+                    elif 40 <= code <= 47 or 100 <= code <= 107 or code == 49:
+                        rendition["background"] = code
+                at = match.end()
+                continue
+            row.append(Cell(line[at], rendition))
+            at += 1
+        while len(row) < width:
+            row.append(Cell(" ", dict(foreground=39, background=49, bold=False,
+                                      underline=False)))
+        rows.append(row[:width])
+    return rows
 
 
 _sessions = 0
 
 
-def run(command, width=100, height=12, cwd=None):
+def run(command, width=100, height=12, cwd=None, timeout=20):
     """Runs a shell command in a fresh pane of width x height and waits for it to end. The exit
     status comes back in the pane's title, which tmux sets only after it has taken in every byte
     the command wrote before it."""
@@ -51,7 +116,7 @@ def run(command, width=100, height=12, cwd=None):
     tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", str(height),
          "-c", cwd or os.getcwd(), "sh -c " + shlex.quote(script))
     try:
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + timeout
         while True:
             title = tmux("display-message", "-p", "-t", name, "#{pane_title}").strip()
             if title.startswith("done:"):
@@ -62,9 +127,10 @@ def run(command, width=100, height=12, cwd=None):
             time.sleep(0.005)
         rows = tmux("capture-pane", "-p", "-t", name).split("\n")[:height]
         coloured = tmux("capture-pane", "-p", "-e", "-t", name).split("\n")[:height]
+        cells = screen_cells(tmux("capture-pane", "-p", "-e", "-N", "-t", name), width, height)
         x, y = tmux("display-message", "-p", "-t", name, "#{cursor_x} #{cursor_y}").split()
         return Pane([r.rstrip(" ") for r in rows], coloured, (int(x), int(y)),
-                    int(title[len("done:"):]))
+                    int(title[len("done:"):]), cells)
     finally:
         tmux("kill-session", "-t", name)
 

@@ -20,6 +20,9 @@ RUN_TIMEOUT = 20.0  # seconds; a bound on a hang, not a speed goal
 
 # The cursor-position query and the kinds of control sequence the terminal layer may send.
 CURSOR_QUERY = b"\x1b[6n"
+# The primary device-attributes query, and what a VT terminal answers to it.
+ATTRIBUTES_QUERY = b"\x1b[c"
+ATTRIBUTES_ANSWER = b"\x1b[?1;2c"
 _CSI = rb"\x1b\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]"
 _STRING = rb"\x1b[\]P_^][^\x07\x1b]*(?:\x07|\x1b\\)"
 _SHORT_ESCAPE = rb"\x1b[\x20-\x2f]*[\x30-\x7e]"
@@ -45,7 +48,13 @@ class Run:
                 f"terminal={self.terminal[:400]!r}, stdout={self.stdout[:200]!r})")
 
 
+# A program that runs the tool, put in front of its command line (strace, for one).
+WRAPPER = []
+
+
 def command(*arguments, background=False):
+    if WRAPPER:
+        return [*WRAPPER, TOOL, *arguments]
     if background:
         # A job-control shell on the terminal starts the tool as a background job and waits.
         return ["/bin/bash", "-m", "-c", '"$@" & wait $!; echo "job status $?"', "bash", TOOL,
@@ -75,13 +84,16 @@ def set_size(fd, rows, columns):
 
 
 def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal",
-                    close_stdout=False, background=False, timeout=RUN_TIMEOUT):
+                    close_stdout=False, background=False, timeout=RUN_TIMEOUT,
+                    stderr="terminal"):
     """Runs the tool on a fresh pseudo-terminal that is its controlling terminal, standard
     input and standard error, and its standard output unless stdout is "pipe" or close_stdout.
 
     reply: None for a terminal that never answers and is not read until the tool has ended;
-    otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back.
-    background: run the tool as a background job of a shell that owns the terminal."""
+    otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back,
+    and the device attributes answered after them, as a VT terminal does.
+    background: run the tool as a background job of a shell that owns the terminal.
+    stderr: "null" puts standard error on /dev/null."""
     master, slave = os.openpty()
     set_size(slave, rows, columns)
     modes_before = termios.tcgetattr(slave)
@@ -102,7 +114,8 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
     start = time.monotonic()
     # A terminal that understands VT sequences, whatever TERM the tests themselves run under.
     process = subprocess.Popen(command(*arguments, background=background), stdin=slave,
-                               stdout=None if close_stdout else out_target, stderr=slave,
+                               stdout=None if close_stdout else out_target,
+                               stderr=subprocess.DEVNULL if stderr == "null" else slave,
                                preexec_fn=become_terminal_child,
                                env=dict(os.environ, TERM="xterm"))
     if out_read is not None:
@@ -130,7 +143,10 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
                 terminal += _read_some(master)
                 while terminal.count(CURSOR_QUERY) > replies:
                     replies += 1
-                    os.write(master, reply(replies))
+                    answer = reply(replies)
+                    if ATTRIBUTES_QUERY in terminal.split(CURSOR_QUERY)[replies]:
+                        answer += ATTRIBUTES_ANSWER
+                    os.write(master, answer)
         elapsed = time.monotonic() - start
         modes_after = termios.tcgetattr(slave)
         os.close(slave)

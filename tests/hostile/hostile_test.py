@@ -3,9 +3,11 @@
 Usage: hostile_test.py TOOL [TestClass ...]"""
 
 import os
+import re
 import resource
 import subprocess
 import sys
+import tempfile
 import termios
 import unittest
 
@@ -236,7 +238,8 @@ class EveryByte(ToolTest):
 
 
 class CursorQueries(ToolTest):
-    """At most one round trip to the terminal per run, however much is drawn."""
+    """At most one round trip to the terminal per run, however much is drawn: the cursor query
+    with the device-attributes query right behind it."""
 
     def test_at_most_one_query(self):
         for arguments, rows, columns in [
@@ -252,7 +255,77 @@ class CursorQueries(ToolTest):
                     run = run_in_terminal(arguments, rows=rows, columns=columns, reply=reply)
                     self.assertEnded(run, 0)
                     queries = harness.QUERY.findall(run.terminal)
-                    self.assertLessEqual(len(queries), 1, run)
+                    self.assertIn(queries, ([], [harness.CURSOR_QUERY, harness.ATTRIBUTES_QUERY]),
+                                  run)
+                    if queries:
+                        self.assertIn(harness.CURSOR_QUERY + harness.ATTRIBUTES_QUERY,
+                                      run.terminal, run)
+
+
+def _strace_works():
+    try:
+        return subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True,
+                              timeout=20).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+@unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers make calls of their own")
+class SystemCalls(ToolTest):
+    """The terminal path does only the work it needs: one write for the queries and one for each
+    screen, each descriptor asked once whether it is a terminal, the terminal opened only to be
+    asked, the version record read from the file once."""
+
+    CALL = re.compile(r"^(\w+)\((.*)\)\s+=\s+(-?\d+|\?)", re.M)
+
+    def setUp(self):
+        if not _strace_works():
+            self.skipTest("strace cannot trace here")
+        self.work = tempfile.TemporaryDirectory()
+        self.log = os.path.join(self.work.name, "calls")
+        harness.WRAPPER = ["strace", "-qq", "-e", "signal=none", "-o", self.log]
+
+    def tearDown(self):
+        harness.WRAPPER = []
+        self.work.cleanup()
+
+    def calls(self):
+        with open(self.log) as log:
+            return [(m.group(1), m.group(2)) for m in self.CALL.finditer(log.read())]
+
+    def count(self, calls, name, first_argument=None, containing=None):
+        return sum(1 for call, arguments in calls
+                   if call == name and
+                   (first_argument is None or arguments.split(",")[0] == first_argument) and
+                   (containing is None or containing in arguments))
+
+    def test_on_an_answering_terminal(self):
+        for arguments, screens in [(["192.168.0.1"], 1), (["abc"], 1), (["/?"], 1)]:
+            with self.subTest(arguments=arguments):
+                run = run_in_terminal(arguments, reply=answer_at(3, 1))
+                self.assertEnded(run, 0)
+                calls = self.calls()
+                terminal_writes = self.count(calls, "write") + self.count(calls, "writev")
+                numbers = 2 if arguments == ["192.168.0.1"] else 0
+                self.assertEqual(terminal_writes, 1 + screens + numbers, calls)
+                self.assertEqual(self.count(calls, "openat", containing='"/dev/tty"'), 1, calls)
+                self.assertLessEqual(self.count(calls, "openat", containing=harness.TOOL), 1)
+                for fd in ("0", "1", "2"):
+                    self.assertLessEqual(self.count(calls, "ioctl", fd, "TCGETS"), 1, calls)
+                self.assertEqual(self.count(calls, "ioctl", containing="TIOCGWINSZ"), 1, calls)
+
+    def test_nothing_to_draw_asks_no_terminal(self):
+        # With a controlling terminal, but neither output on it: no query, no opening of it.
+        for arguments in (["/b", "1.2.3.4"], ["abc"], ["1.2.3.4"]):
+            with self.subTest(arguments=arguments):
+                run = run_in_terminal(arguments, stdout="pipe", reply=answer_at(3, 1),
+                                      stderr="null")
+                self.assertEnded(run, 0)
+                calls = self.calls()
+                self.assertEqual(self.count(calls, "openat", containing='"/dev/tty"'), 0, calls)
+                self.assertEqual(run.terminal, b"", run)
+                probes = [c for c in calls if c[0] == "ioctl" and "TCGETS" not in c[1]]
+                self.assertEqual(probes, [], calls)
 
 
 @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers need more address space")

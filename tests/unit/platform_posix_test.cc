@@ -341,10 +341,13 @@ TEST(PosixPlainTerminal, MovesForward) {
   ASSERT_TRUE(draw("ab\n\x1b", 0, 0));
   ASSERT_TRUE(os::SetConsoleCursorPosition(slave, {4, 0}));  // already there: nothing to send
   ASSERT_TRUE(os::SetConsoleCursorPosition(slave, {0, 1}));
+  posix::FlushDisplay();
   EXPECT_EQ(Received(master), "ab\u25D9\u2190\r\n");
 
   ASSERT_TRUE(draw("x", 4, 2));
   ASSERT_TRUE(draw("y", 0, 4));
+  EXPECT_EQ(Received(master), "");  // held back until the process writes elsewhere or ends
+  posix::FlushDisplay();
   EXPECT_EQ(Received(master), "\r\n    x\r\n\r\ny");
 
   close(slave_fd);

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""The built tool in the surroundings that users meet every day, on tmux panes: the user's own
+text attributes, output that left the cursor in the last column, GNU screen (no back-colour
+erase), a slow link, and many copies drawing on one terminal at once.
+
+Usage: field_test.py TAVRIX VERSION
+"""
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_test  # noqa: E402
+from tmux_test import run, text, tmux  # noqa: E402
+
+RELAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "relay.py")
+INVALID = "Invalid IP address!"
+GREY_ON_BLACK = (37, 40)
+
+
+def tool(*args):
+    return " ".join(shlex.quote(a) for a in (tmux_test.TOOL, *args))
+
+
+class FieldTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        tmux("new-session", "-d", "-s", "keep", "exec sleep 600")
+        cls.attribution = run(tool()).rows[0]
+        cls.banner = [cls.attribution, f"Tavrix.exe converter version {tmux_test.VERSION}",
+                      "Run Tavrix /? for help"]
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["tmux", "-L", tmux_test.SOCKET, "kill-server"], capture_output=True)
+
+    def test_the_users_text_attributes_survive(self):
+        pane = run("printf '\\033[1;4;33;44mYB '; " + tool("1.2.3.4") + "; echo after")
+        self.assertEqual(text(pane), ["YB " + self.attribution] + self.banner[1:] +
+                         ["16909060", "after"])
+        user = (33, 44, True, True)
+        rendition = lambda cell: (cell.foreground, cell.background, cell.bold, cell.underline)
+        self.assertEqual(rendition(pane.cells[0][0]), user)
+        # The tool's cells alone are light grey on black, without the user's bold or underline.
+        self.assertEqual(rendition(pane.cells[0][3]), (37, 40, False, False))
+        # The number (standard output on the same terminal) and what follows are the user's.
+        self.assertEqual(rendition(pane.cells[3][0]), user)
+        self.assertEqual(rendition(pane.cells[4][0]), user)
+
+    def test_keys_typed_ahead_reach_the_shell(self):
+        # "ls" typed without Enter while the command before the tool runs: the shell's next read
+        # still gets it, once Enter is pressed after the tool has ended.
+        with tempfile.TemporaryDirectory() as work:
+            ended = os.path.join(work, "ended")
+            name = "typed"
+            script = (f"sleep 1; {tool('/b', 'x')}; touch {ended}; read line; "
+                      "printf 'got[%s]\\n' \"$line\"; sleep 600")
+            tmux("new-session", "-d", "-s", name, "-x", "60", "-y", "6",
+                 "sh -c " + shlex.quote(script))
+            try:
+                time.sleep(0.3)
+                tmux("send-keys", "-t", name, "-l", "ls")
+                deadline = time.monotonic() + 20
+                while not os.path.exists(ended):
+                    self.assertLess(time.monotonic(), deadline, "the tool did not end")
+                    time.sleep(0.02)
+                tmux("send-keys", "-t", name, "Enter")
+                while "got[" not in tmux("capture-pane", "-p", "-t", name):
+                    self.assertLess(time.monotonic(), deadline, "the shell read nothing")
+                    time.sleep(0.02)
+                rows = [r.rstrip() for r in tmux("capture-pane", "-p", "-t", name).split("\n")]
+            finally:
+                tmux("kill-session", "-t", name)
+        # Typed ahead, the keys keep the terminal from being asked: plain lines after the echo.
+        self.assertEqual(rows[:3], ["ls" + INVALID, "", "got[ls]"], rows)
+
+    def test_a_cursor_in_the_last_column(self):
+        # Either a wrap that earlier output left deferred, or a cursor moved there: the two look
+        # the same to the tool, which starts on the next row and leaves that last cell alone.
+        for before, first_row in [("printf '%100s' x", " " * 99 + "x"),
+                                  ("printf 'ab\\033[100G'", "ab")]:
+            with self.subTest(before=before):
+                pane = run(before + "; " + tool("/b", "abc"))
+                self.assertEqual(pane.rows[:3], [first_row, INVALID, ""])
+                self.assertEqual(pane.cursor, (0, 2))
+
+    @unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
+    def test_rows_scrolled_in_under_gnu_screen_are_grey_on_black(self):
+        # GNU screen has no back-colour erase: rows that a scroll brings in are blank in the
+        # terminal's own colours unless the tool draws their blanks itself.
+        with tempfile.TemporaryDirectory() as work:
+            marker = os.path.join(work, "done")
+            sockets = os.path.join(work, "sockets")
+            os.mkdir(sockets, 0o700)  # screen's own, whatever the system's state
+            inner = "printf '\\n\\n\\n\\n\\n'; " + tool("abc") + f"; touch {marker}; sleep 600"
+            name = "screen"
+            tmux("new-session", "-d", "-s", name, "-x", "40", "-y", "6",
+                 f"SCREENDIR={shlex.quote(sockets)} exec screen -c /dev/null -q sh -c " +
+                 shlex.quote(inner))
+            try:
+                deadline = time.monotonic() + 20
+                while not os.path.exists(marker):
+                    self.assertLess(time.monotonic(), deadline, "no end under GNU screen")
+                    time.sleep(0.02)
+                time.sleep(0.5)  # screen passes the last bytes on to tmux
+                cells = tmux_test.screen_cells(
+                    tmux("capture-pane", "-p", "-e", "-N", "-t", name), 40, 6)
+                rows = tmux("capture-pane", "-p", "-t", name).split("\n")[:6]
+            finally:
+                tmux("kill-session", "-t", name)
+        self.assertEqual([r.rstrip() for r in rows],
+                         [self.attribution[:40], self.attribution[40:]] + self.banner[1:] +
+                         [INVALID, ""])
+        for y, row in enumerate(cells):
+            for x, cell in enumerate(row):
+                self.assertEqual(cell.colours(), GREY_ON_BLACK, (x, y, cell))
+
+    def test_a_slow_link_takes_the_answer_and_nothing_reaches_the_shell(self):
+        # 150 ms each way, then 250 ms: the answers come 300 or 500 ms after the queries. What
+        # the shell then reads within a second is shown between the brackets.
+        inner = ("s=$(stty -g); " + tool("1.2.3.4") +
+                 "; stty -icanon -echo min 0 time 10; stray=$(cat -v); stty \"$s\"; "
+                 "printf 'stray[%s]\\n' \"$stray\"; "
+                 "[ \"$(stty -g)\" = \"$s\" ] && echo same modes")
+        for each_way in ("0.15", "0.25"):
+            with self.subTest(each_way=each_way):
+                pane = run("printf abc; /usr/bin/python3 " + shlex.quote(RELAY) + " " +
+                           each_way + " sh -c " + shlex.quote(inner), timeout=30)
+                self.assertEqual(pane.status, 0)
+                self.assertEqual(text(pane), ["abc" + self.banner[0]] + self.banner[1:] +
+                                 ["16909060", "stray[]", "same modes"])
+                # Cell-exact: drawn from the column that the answer gave, grey on black.
+                self.assertEqual(pane.cells[0][2].colours(), (39, 49))
+                self.assertEqual(pane.cells[0][3].colours(), GREY_ON_BLACK)
+                self.assertEqual(pane.cells[3][0].colours(), (39, 49))
+
+    def test_two_copies_in_a_pipeline_two_hundred_times(self):
+        script = ("s=$(stty -g); changed=0; i=0; while [ $i -lt 200 ]; do " +
+                  tool("/b", "abc") + " | " + tool("/b", "def") +
+                  "; [ \"$(stty -g)\" = \"$s\" ] || changed=$((changed+1)); stty \"$s\"; "
+                  "i=$((i+1)); done; echo \"modes changed $changed times\"")
+        pane = run(script, height=30, timeout=120)
+        self.assertEqual(pane.status, 0)
+        # Every message whole on a row of its own: none drew over another.
+        self.assertEqual(text(pane), [INVALID] * 28 + ["modes changed 0 times"])
+
+    def test_eight_copies_at_once_fifty_times(self):
+        # Each round ends by itself (no copy left waiting for a key), leaves the modes as they
+        # were, and shows all sixteen messages whole, each copy's screen in one piece.
+        addresses = "seq 1 16 | sed 's/$/.0.0.1/' | xargs -P8 -n1 "
+        check = "; [ \"$(stty -g)\" = \"$s\" ] || echo modes changed"
+        for round in range(50):
+            with self.subTest(round=round):
+                if round % 2:
+                    pane = run("s=$(stty -g); " + addresses + tool("x") + " >/dev/null" + check,
+                               height=70, timeout=60)
+                    self.assertEqual(text(pane), (self.banner + [INVALID]) * 16)
+                else:
+                    pane = run("s=$(stty -g); " + addresses + tool("/b", "x") + check,
+                               height=20, timeout=60)
+                    self.assertEqual(text(pane), [INVALID] * 16)
+                self.assertEqual(pane.status, 0)
+
+
+if __name__ == "__main__":
+    tmux_test.TOOL, tmux_test.VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)
