@@ -13,6 +13,7 @@
 #include "host/command_line.h"
 #include "platform/platform.h"
 #include "host/text.h"
+#include "tests/support/reference_rules.h"
 
 namespace {
 
@@ -23,31 +24,6 @@ char* command_line = nullptr;
   for (unsigned char c : line) std::fprintf(stderr, " %02X", c);
   std::fprintf(stderr, "\n");
   std::abort();
-}
-
-// The rule, scanned from the tail's start for every argument.
-Text RescannedArgument(const Text& tail, std::int32_t n) {
-  if (n < 0) return Text();
-  if (n == 0) return tail;
-  std::size_t at = 0;
-  std::int32_t counted = 0;
-  for (;;) {
-    while (at < tail.size() && tail[at] == ' ') ++at;
-    if (at == tail.size()) return Text();
-    std::size_t start = at;
-    std::size_t end;
-    if (tail[at] == '"') {
-      start = ++at;
-      while (at < tail.size() && tail[at] != '"') ++at;
-      end = at;
-      if (at < tail.size()) ++at;
-      if (end == start) continue;
-    } else {
-      while (at < tail.size() && tail[at] != ' ') ++at;
-      end = at;
-    }
-    if (++counted == n) return tail.substr(start, end - start);
-  }
 }
 
 }  // namespace
@@ -88,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t n = 1;
   for (;; ++n) {
     Text argument = CommandArgument(n);
-    if (argument != RescannedArgument(tail, n))
+    if (argument != reference::RescannedArgument(tail, n))
       Fail("an argument differs from the rescan", line, n);
     if (argument.empty()) break;
     if (static_cast<std::size_t>(n) > tail.size()) Fail("more arguments than bytes", line, n);
@@ -104,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Then in any order: each byte after the line's NUL names an argument from -1 to n + 1.
   for (std::size_t i = line.size() + 1; i < size; ++i) {
     std::int32_t k = static_cast<std::int32_t>(data[i] % (n + 3)) - 1;
-    if (CommandArgument(k) != RescannedArgument(tail, k)) {
+    if (CommandArgument(k) != reference::RescannedArgument(tail, k)) {
       Fail("an argument asked out of turn differs from the rescan", line, k);
     }
   }

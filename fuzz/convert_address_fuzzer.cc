@@ -10,6 +10,7 @@
 #include "converter/read_number.h"
 #include "platform/numeric_mode.h"
 #include "host/text.h"
+#include "tests/support/reference_rules.h"
 
 namespace {
 
@@ -18,23 +19,6 @@ namespace {
   for (unsigned char c : text) std::fprintf(stderr, " %02X", c);
   std::fprintf(stderr, "\n");
   std::abort();
-}
-
-// The value by the rules, from ReadNumber of each field: 0 unless there are exactly three points
-// and every field rounds (ties to even) into 0..255.
-std::uint32_t ExpectedAddress(const Text& address) {
-  std::uint32_t value = 0;
-  std::size_t start = 0;
-  int fields = 0;
-  for (std::size_t i = 0; i <= address.size(); ++i) {
-    if (i < address.size() && address[i] != '.') continue;
-    if (++fields > 4) return 0;
-    long double rounded = std::nearbyintl(ReadNumber(address.substr(start, i - start)));
-    if (!(rounded >= 0 && rounded <= 255)) return 0;
-    value = value * 256 + static_cast<std::uint32_t>(rounded);
-    start = i + 1;
-  }
-  return fields == 4 ? value : 0;
 }
 
 // The value of a strict address (four fields of one to three decimal digits), found without
@@ -81,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text copy = text;
   std::uint32_t value = ConvertAddress(text);
   if (text != copy) Fail("ConvertAddress changed its argument", text);
-  if (value != ExpectedAddress(text)) Fail("ConvertAddress disagrees with its fields", text);
+  if (value != reference::AddressFieldByField(text))
+    Fail("ConvertAddress disagrees with its fields", text);
   std::int64_t strict = StrictAddress(text);
   if (strict >= 0 && value != strict) Fail("ConvertAddress misreads a plain address", text);
   return 0;

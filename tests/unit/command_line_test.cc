@@ -11,6 +11,7 @@
 
 #include "host/host_state.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/reference_rules.h"
 
 namespace {
 
@@ -132,31 +133,6 @@ TEST(CommandArgument, ReadsTheLineWithoutChangingIt) {
   EXPECT_EQ(before, os::GetCommandLineA());
 }
 
-// The rule, scanned from the tail's start for every argument: the reference that the resuming
-// scan must agree with call for call.
-std::string RescannedArgument(const std::string& tail, std::int32_t n) {
-  if (n < 0) return "";
-  if (n == 0) return tail;
-  std::size_t at = 0;
-  std::int32_t counted = 0;
-  for (;;) {
-    while (at < tail.size() && tail[at] == ' ') ++at;
-    if (at == tail.size()) return "";
-    std::size_t start = at;
-    std::size_t end;
-    if (tail[at] == '"') {
-      start = ++at;
-      while (at < tail.size() && tail[at] != '"') ++at;
-      end = at;
-      if (at < tail.size()) ++at;
-      if (end == start) continue;
-    } else {
-      while (at < tail.size() && tail[at] != ' ') ++at;
-      end = at;
-    }
-    if (++counted == n) return tail.substr(start, end - start);
-  }
-}
 
 // Tails of blanks, quotes, tabs and plain bytes, asked for their arguments in turn, again,
 // backwards and at random, with the whole tail and negative indices mixed in.
@@ -171,7 +147,7 @@ TEST(CommandArgument, AgreesWithRescanningOnEveryCallOrder) {
     for (int i = pick(0, 40); i > 0; --i) tail += alphabet[pick(0, sizeof alphabet - 1)];
     UseTail(tail);
     std::int32_t count = 0;
-    while (!RescannedArgument(tail, count + 1).empty()) ++count;
+    while (!reference::RescannedArgument(tail, count + 1).empty()) ++count;
 
     std::vector<std::int32_t> calls;
     for (std::int32_t n = 1; n <= count + 2; ++n) calls.push_back(n);
@@ -180,7 +156,7 @@ TEST(CommandArgument, AgreesWithRescanningOnEveryCallOrder) {
     calls.push_back(count);
     calls.push_back(count);
     for (std::int32_t n : calls) {
-      ASSERT_EQ(CommandArgument(n), RescannedArgument(tail, n))
+      ASSERT_EQ(CommandArgument(n), reference::RescannedArgument(tail, n))
           << "argument " << n << " of " << memcon::Escape(tail);
     }
   }

@@ -11,6 +11,7 @@
 
 #include "converter/read_number.h"
 #include "platform/numeric_mode.h"
+#include "tests/support/reference_rules.h"
 
 namespace {
 
@@ -137,22 +138,6 @@ TEST(ConvertAddress, EmbeddedNul) {
   });
 }
 
-// The rule without shortcuts: split at every point, read each field with ReadNumber and round it
-// (ties to even); 0 unless there are exactly four fields, each within 0..255.
-std::uint32_t ReadFieldByField(const Text& address) {
-  std::uint32_t value = 0;
-  std::size_t start = 0;
-  int fields = 0;
-  for (std::size_t i = 0; i <= address.size(); ++i) {
-    if (i < address.size() && address[i] != '.') continue;
-    if (++fields > 4) return 0;
-    long double rounded = std::nearbyintl(ReadNumber(address.substr(start, i - start)));
-    if (!(rounded >= 0 && rounded <= 255)) return 0;
-    value = value * 256 + static_cast<std::uint32_t>(rounded);
-    start = i + 1;
-  }
-  return fields == 4 ? value : 0;
-}
 
 // A field as a user or a script might write it: mostly plain digits, around the edges of 0..255
 // and with leading zeros, else empty, signed, blank-led, followed by junk, with a fraction or an
@@ -203,7 +188,7 @@ TEST(ConvertAddress, AgreesWithReadingEveryField) {
     int fields = std::uniform_int_distribution<int>(0, 15)(random) == 0 ? 3 + (i % 3) : 4;
     Text address = GenerateField(random);
     for (int f = 1; f < fields; ++f) address += "." + GenerateField(random);
-    ASSERT_EQ(ConvertAddress(address), ReadFieldByField(address))
+    ASSERT_EQ(ConvertAddress(address), reference::AddressFieldByField(address))
         << "address \"" << address << "\"";
   }
 }
