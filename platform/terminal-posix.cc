@@ -51,7 +51,7 @@ struct Terminal {
   bool lf_returns;  // it turns LF into CR LF (onlcr): a line feed also returns the cursor
   int width;
   int height;
-  int x;  // the cursor
+  int x;  // the cursor, always within the screen
   int y;
   int pen_x;  // plain lines only: where the terminal's own cursor stands
   int pen_y;
@@ -405,9 +405,6 @@ Terminal* TerminalOf(HANDLE handle) {
   return &terminal;
 }
 
-// The cursor as the console reports it: a deferred wrap still stands on the row's last cell.
-int CursorColumn() { return std::min(terminal.x, terminal.width - 1); }
-
 // VT: the sequence that puts the terminal's cursor at a cell.
 void AppendMove(Text& out, int column, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
@@ -468,7 +465,7 @@ void FlushDisplay() {
       length = std::snprintf(end, sizeof end,
                              "\x1b"
                              "8\x1b[%d;%dH",
-                             terminal.y + 1, CursorColumn() + 1);
+                             terminal.y + 1, terminal.x + 1);
     }
     WriteAll(terminal.fd, drawing.data(), drawing.size(), end,
              static_cast<std::size_t>(std::max(length, 0)));
@@ -496,7 +493,7 @@ BOOL GetConsoleScreenBufferInfo(HANDLE handle, CONSOLE_SCREEN_BUFFER_INFO* info)
   if (TerminalOf(handle) == nullptr) return FALSE;
   SHORT width = static_cast<SHORT>(terminal.width), height = static_cast<SHORT>(terminal.height);
   info->dwSize = {width, height};
-  info->dwCursorPosition = {static_cast<SHORT>(CursorColumn()), static_cast<SHORT>(terminal.y)};
+  info->dwCursorPosition = {static_cast<SHORT>(terminal.x), static_cast<SHORT>(terminal.y)};
   info->wAttributes = 7;
   info->srWindow = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
   info->dwMaximumWindowSize = {width, height};
