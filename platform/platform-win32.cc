@@ -37,6 +37,17 @@ struct SystemLibraryFunctions {
 
 SystemLibraryFunctions system_library = {};
 
+// Calls a function of ole32 or version.dll; where its DLL could not be loaded, fails with the
+// given result as Windows does for a missing module.
+template <typename Result, typename... Parameters, typename... Arguments>
+Result CallLoaded(Result(WINAPI* function)(Parameters...), Result failure, Arguments... arguments) {
+  if (function == nullptr) {
+    ::SetLastError(ERROR_MOD_NOT_FOUND);
+    return failure;
+  }
+  return Reload(function(arguments...));
+}
+
 // Sets a function pointer to the named export of a module, or to null.
 template <typename Function>
 void Find(HMODULE module, const char* name, Function* function) {
@@ -191,47 +202,24 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   return Reload(::GetModuleFileNameW(module, buffer, size));
 }
 
-// The version-record operations fail as Windows does for a DLL that cannot be loaded.
-constexpr DWORD kModuleNotFound = ERROR_MOD_NOT_FOUND;
-
 DWORD GetFileVersionInfoSizeW(LPCWSTR name, DWORD* handle) {
-  if (system_library.get_file_version_info_size_w == nullptr) {
-    ::SetLastError(kModuleNotFound);
-    return 0;
-  }
-  return Reload(system_library.get_file_version_info_size_w(name, handle));
+  return CallLoaded(system_library.get_file_version_info_size_w, DWORD{0}, name, handle);
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR name, DWORD handle, DWORD size, LPVOID data) {
-  if (system_library.get_file_version_info_w == nullptr) {
-    ::SetLastError(kModuleNotFound);
-    return FALSE;
-  }
-  return Reload(system_library.get_file_version_info_w(name, handle, size, data));
+  return CallLoaded(system_library.get_file_version_info_w, FALSE, name, handle, size, data);
 }
 
 DWORD GetFileVersionInfoSizeA(LPCSTR name, DWORD* handle) {
-  if (system_library.get_file_version_info_size_a == nullptr) {
-    ::SetLastError(kModuleNotFound);
-    return 0;
-  }
-  return Reload(system_library.get_file_version_info_size_a(name, handle));
+  return CallLoaded(system_library.get_file_version_info_size_a, DWORD{0}, name, handle);
 }
 
 BOOL GetFileVersionInfoA(LPCSTR name, DWORD handle, DWORD size, LPVOID data) {
-  if (system_library.get_file_version_info_a == nullptr) {
-    ::SetLastError(kModuleNotFound);
-    return FALSE;
-  }
-  return Reload(system_library.get_file_version_info_a(name, handle, size, data));
+  return CallLoaded(system_library.get_file_version_info_a, FALSE, name, handle, size, data);
 }
 
 BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* buffer, UINT* length) {
-  if (system_library.ver_query_value_a == nullptr) {
-    ::SetLastError(kModuleNotFound);
-    return FALSE;
-  }
-  return Reload(system_library.ver_query_value_a(block, sub_block, buffer, length));
+  return CallLoaded(system_library.ver_query_value_a, FALSE, block, sub_block, buffer, length);
 }
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
