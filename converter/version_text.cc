@@ -25,6 +25,19 @@ Text VersionTextOfBlock(Text& block) {
          DecimalText(info.dwFileVersionLS >> 16) + "." + DecimalText(info.dwFileVersionLS & 0xFFFF);
 }
 
+// The version text of a file's record, read with the size and record operations of one form of
+// file name (bytes or wide characters), or the empty Text.
+template <typename Character>
+Text VersionTextOfFile(const Character* name, DWORD (*record_size)(const Character*, DWORD*),
+                       BOOL (*read_record)(const Character*, DWORD, DWORD, LPVOID)) {
+  DWORD handle = 0;
+  DWORD size = record_size(name, &handle);
+  if (size == 0) return Text();
+  Text block(size, ' ');
+  if (!read_record(name, handle, size, block.data())) return Text();
+  return VersionTextOfBlock(block);
+}
+
 }  // namespace
 
 Text GetOwnVersionText(const Text& file_name) {
@@ -41,19 +54,9 @@ Text GetOwnVersionText(const Text& file_name) {
     path.resize(path.size() * 2);
   }
 
-  DWORD handle = 0;
-  DWORD size = os::GetFileVersionInfoSizeW(path.data(), &handle);
-  if (size == 0) return Text();
-  Text block(size, ' ');
-  if (!os::GetFileVersionInfoW(path.data(), handle, size, block.data())) return Text();
-  return VersionTextOfBlock(block);
+  return VersionTextOfFile(path.data(), os::GetFileVersionInfoSizeW, os::GetFileVersionInfoW);
 }
 
 Text GetFileVersionText(const Text& file_name) {
-  DWORD handle = 0;
-  DWORD size = os::GetFileVersionInfoSizeA(file_name.c_str(), &handle);
-  if (size == 0) return Text();
-  Text block(size, ' ');
-  if (!os::GetFileVersionInfoA(file_name.c_str(), handle, size, block.data())) return Text();
-  return VersionTextOfBlock(block);
+  return VersionTextOfFile(file_name.c_str(), os::GetFileVersionInfoSizeA, os::GetFileVersionInfoA);
 }
