@@ -15,7 +15,6 @@
 // --compare adds the same cases for a second build of the tool (copied and evicted the same way).
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "executable_copy.h"
+
 extern char** environ;
 
 namespace {
@@ -38,36 +39,6 @@ int dev_null = -1;
 [[noreturn]] void Die(const std::string& what) {
   std::fprintf(stderr, "tavrix_process_bench: %s: %s\n", what.c_str(), std::strerror(errno));
   std::exit(1);
-}
-
-// Copies the file byte for byte, flushes the copy to disk and drops it from the page cache.
-std::string CopyAndEvict(const std::string& from, const std::string& folder, const char* name) {
-  std::string to = folder + "/" + name;
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) Die("cannot read " + from);
-  unlink(to.c_str());
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-  if (out < 0) Die("cannot write " + to);
-  char buffer[1 << 16];
-  for (ssize_t got; (got = read(in, buffer, sizeof buffer)) != 0;) {
-    if (got < 0) Die("cannot read " + from);
-    if (write(out, buffer, static_cast<std::size_t>(got)) != got) Die("cannot write " + to);
-  }
-  if (fsync(out) != 0) Die("cannot flush " + to);
-  posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
-  close(out);
-  close(in);
-  return to;
-}
-
-// The folder beside this program where the copies go (on the same disk as the build).
-std::string CopyFolder(const char* self) {
-  std::string folder = self;
-  std::size_t slash = folder.rfind('/');
-  folder = (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) +
-           "/process_bench_copies";
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) Die("cannot make " + folder);
-  return folder;
 }
 
 struct Case {
@@ -161,7 +132,7 @@ int main(int argc, char** argv) {
   dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (dev_null < 0) Die("cannot open /dev/null");
 
-  std::string folder = CopyFolder(argv[0]);
+  std::string folder = CopyFolder(argv[0], "process_bench_copies");
   std::string yardstick = CopyAndEvict(TAVRIX_MINIMAL_WRITER, folder, "minimal_writer");
   std::string tool = CopyAndEvict(TAVRIX_TOOL, folder, "tavrix");
 

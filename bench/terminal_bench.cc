@@ -4,9 +4,9 @@
 // programs draw on; terminal_bench.sh starts it there:
 //   bench/terminal_bench.sh build/release/bench/tavrix_terminal_bench
 //       --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true
-// Before each run the screen is cleared, outside the timing, so that every run starts on the
-// first row. The medians and their ratios are printed at the end. A command after "--" is timed
-// too.
+// The executables are first copied the same way and evicted from the page cache. Before each
+// run the screen is cleared, outside the timing, so that every run starts on the first row. The
+// medians and their ratios are printed at the end. A command after "--" is timed too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "executable_copy.h"
 
 extern char** environ;
 
@@ -91,11 +93,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no terminal: run it in a tmux pane (bench/terminal_bench.sh)\n");
     return 1;
   }
-  Register("terminal/plain_write", {TAVRIX_MINIMAL_WRITER});
-  Register("terminal/one_query_one_write", {TAVRIX_CURSOR_WRITER, TAVRIX_ATTRIBUTION,
-                                            "Tavrix.exe converter version " TAVRIX_VERSION,
-                                            "Run Tavrix /? for help", "3232235521"});
-  Register("terminal/tavrix_banner", {TAVRIX_TOOL, "192.168.0.1"});
+  std::string folder = CopyFolder(argv[0], "terminal_bench_copies");
+  Register("terminal/plain_write", {CopyAndEvict(TAVRIX_MINIMAL_WRITER, folder, "minimal_writer")});
+  Register(
+      "terminal/one_query_one_write",
+      {CopyAndEvict(TAVRIX_CURSOR_WRITER, folder, "cursor_writer"), TAVRIX_ATTRIBUTION,
+       "Tavrix.exe converter version " TAVRIX_VERSION, "Run Tavrix /? for help", "3232235521"});
+  Register("terminal/tavrix_banner", {CopyAndEvict(TAVRIX_TOOL, folder, "tavrix"), "192.168.0.1"});
 
   benchmark::Initialize(&argc, argv);
   // Whatever follows "--" is one more command to time beside them, e.g. an earlier build.
