@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/convert_address.h"
+#include "conversion/convert_address.h"
 
 namespace {
 

@@ -119,7 +119,7 @@ if(TAVRIX_TESTS)
   set(tavrix_package_scratch ${CMAKE_BINARY_DIR}/packaging-test)
   if(WIN32)
     add_test(NAME packaging.zip
-             COMMAND /usr/bin/python3 ${tavrix_package_check} zip
+             COMMAND ${Python3_EXECUTABLE} ${tavrix_package_check} zip
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/zip
                      --version ${PROJECT_VERSION} --source ${CMAKE_SOURCE_DIR}
                      --wine-run ${CMAKE_SOURCE_DIR}/tests/win32/wine-run)
@@ -127,13 +127,13 @@ if(TAVRIX_TESTS)
     set_tests_properties(packaging.zip PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
   else()
     add_test(NAME packaging.man_page
-             COMMAND /usr/bin/python3 ${tavrix_package_check} man
+             COMMAND ${Python3_EXECUTABLE} ${tavrix_package_check} man
                      --page ${CMAKE_SOURCE_DIR}/doc/tavrix.1 --version ${PROJECT_VERSION})
     add_test(NAME packaging.install
-             COMMAND /usr/bin/python3 ${tavrix_package_check} install
+             COMMAND ${Python3_EXECUTABLE} ${tavrix_package_check} install
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/install)
     add_test(NAME packaging.deb
-             COMMAND /usr/bin/python3 ${tavrix_package_check} deb
+             COMMAND ${Python3_EXECUTABLE} ${tavrix_package_check} deb
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/deb
                      --version ${PROJECT_VERSION})
     # Both run the build's install script, which writes its manifest into the build directory.
@@ -150,7 +150,7 @@ if(TAVRIX_TESTS)
       set(preset native)
     endif()
     add_test(NAME packaging.reproducible
-             COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/packaging/reproducible_test.py
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/packaging/reproducible_test.py
                      ${preset} --source ${CMAKE_SOURCE_DIR} --version ${PROJECT_VERSION}
                      --scratch ${tavrix_package_scratch}/reproducible)
     set_tests_properties(packaging.reproducible PROPERTIES TIMEOUT 600)

@@ -10,10 +10,10 @@
 #include <limits>
 #include <memory>
 
-#include "host/command_line.h"
+#include "console/command_line.h"
 #include "platform/platform.h"
-#include "host/text.h"
-#include "tests/support/reference_rules.h"
+#include "base/text.h"
+#include "tests/reference/reference_rules.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "converter/convert_address.h"
-#include "converter/read_number.h"
-#include "platform/numeric_mode.h"
-#include "host/text.h"
-#include "tests/support/reference_rules.h"
+#include "conversion/convert_address.h"
+#include "conversion/read_number.h"
+#include "base/numeric_mode.h"
+#include "base/text.h"
+#include "tests/reference/reference_rules.h"
 
 namespace {
 
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long double number = ReadNumber(text);
   if (!std::isfinite(number)) Fail("ReadNumber gave a value that is not finite", text);
   // The view over the fuzzer's own block, which ends exactly where the bytes end.
-  long double in_place = ReadNumberIn(std::string_view(reinterpret_cast<const char*>(data), size));
+  long double in_place = ReadNumber(std::string_view(reinterpret_cast<const char*>(data), size));
   if (std::signbit(in_place) != std::signbit(number) || !(in_place == number)) {
-    Fail("ReadNumberIn differs from ReadNumber", text);
+    Fail("ReadNumber over the input's own block differs from a copy", text);
   }
 
   const Text copy = text;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/display.h"
-#include "host/host_state.h"
+#include "console/display.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
-#include "host/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "converter/read_number.h"
-#include "platform/numeric_mode.h"
-#include "host/text.h"
+#include "conversion/read_number.h"
+#include "base/numeric_mode.h"
+#include "base/text.h"
 
 namespace {
 

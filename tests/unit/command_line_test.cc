@@ -1,5 +1,5 @@
 // The command tail found in a command line, and the arguments split out of a tail.
-#include "host/command_line.h"
+#include "console/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
-#include "tests/support/reference_rules.h"
+#include "tests/reference/reference_rules.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void UseTail(const std::string& tail) {
   static std::string storage;
   storage = tail;
   host_state = {};
-  host_state.command_tail = storage.c_str();
+  UseCommandTail(storage.c_str());
 }
 
 class CommandArgumentTest : public testing::TestWithParam<ArgumentCase> {};

@@ -1,6 +1,6 @@
 // The start-up's choice of handles, the console modes it sets, the control handler it installs
 // and the cursor check; and which handle each channel then reaches.
-#include "host/console_setup.h"
+#include "console/console_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/display.h"
-#include "host/host_state.h"
+#include "console/display.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
-#include "host/program_entry.h"
-#include "host/stdout_channel.h"
+#include "console/control_handler.h"
+#include "console/stdout_channel.h"
 
 namespace {
 

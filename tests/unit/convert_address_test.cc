@@ -1,5 +1,5 @@
 // ConvertAddress: splitting at the points, the lenient fields and the rounding to 0..255.
-#include "converter/convert_address.h"
+#include "conversion/convert_address.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/read_number.h"
-#include "platform/numeric_mode.h"
-#include "tests/support/reference_rules.h"
+#include "conversion/read_number.h"
+#include "base/numeric_mode.h"
+#include "tests/reference/reference_rules.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Placement, wrapping and scrolling of the display channel on the in-memory screen buffer.
-#include "host/display.h"
+#include "console/display.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What the main flow shows and prints for each kind of command tail, on the in-memory console.
-#include "converter/main_flow.h"
+#include "flow/main_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/text_ops.h"
-#include "converter/version_text.h"
-#include "host/command_line.h"
-#include "host/console_setup.h"
-#include "host/display.h"
-#include "host/host_state.h"
+#include "base/text_ops.h"
+#include "flow/version_text.h"
+#include "console/command_line.h"
+#include "console/console_setup.h"
+#include "console/display.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
 
 namespace {

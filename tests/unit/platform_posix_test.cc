@@ -18,8 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/command_line-posix.h"
-#include "platform/terminal-posix.h"
+#include "platform_posix/command_line.h"
+#include "platform_posix/glyphs.h"
+#include "platform_posix/terminal.h"
 
 namespace {
 
@@ -283,10 +284,15 @@ TEST(PosixWriteFile, FailuresLeaveTheWindowsCodeOfTheSameMeaning) {
   EXPECT_EQ(WriteError(full), ERROR_DISK_FULL);
   close(full);
 
+  // The tool's main ignores SIGPIPE before anything is written; so does this test.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, nullptr), 0);
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   close(pipe_ends[0]);
-  EXPECT_EQ(WriteError(pipe_ends[1]), ERROR_NO_DATA);  // and no SIGPIPE ends this test
+  EXPECT_EQ(WriteError(pipe_ends[1]), ERROR_NO_DATA);
   close(pipe_ends[1]);
 
   EXPECT_EQ(WriteError(pipe_ends[1]), ERROR_INVALID_HANDLE);  // EBADF is 9 on Linux

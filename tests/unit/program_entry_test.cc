@@ -1,7 +1,8 @@
 // The start-up order, the exit sequence, the start-up failures and the process-wide policies, on
 // the in-memory console. ProgramEntry ends the process, so each run is a death test that matches
 // the exit account the in-memory ExitProcess writes.
-#include "host/program_entry.h"
+#include "console/control_handler.h"
+#include "startup/program_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "converter/convert_address.h"
-#include "host/display.h"
-#include "host/host_state.h"
+#include "conversion/convert_address.h"
+#include "console/display.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
-#include "platform/numeric_mode.h"
+#include "base/numeric_mode.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <random>
 #include <string>
 
-#include "converter/read_number.h"
+#include "base/text.h"
+#include "conversion/read_number.h"
 
 namespace {
 

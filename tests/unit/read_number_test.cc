@@ -1,5 +1,5 @@
 // ReadNumber: the lenient decimal and based reading, checked bit for bit.
-#include "converter/read_number.h"
+#include "conversion/read_number.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/powers_of_ten.h"
+#include "base/text.h"
+#include "conversion/powers_of_ten.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST(ReadNumber, StopsAtTheEnd) {
     for (std::size_t length = 0; length <= full.size(); ++length) {
       auto buffer = std::make_unique<char[]>(length == 0 ? 1 : length);
       std::memcpy(buffer.get(), full.data(), length);
-      long double in_place = ReadNumberIn(std::string_view(buffer.get(), length));
+      long double in_place = ReadNumber(std::string_view(buffer.get(), length));
       EXPECT_TRUE(SameBits(in_place, ReadNumber(full.substr(0, length)))) << full << " " << length;
     }
   }

@@ -1,6 +1,6 @@
 // The standard output channel: one write per text and per line end, the error-mode and
 // last-error protocol around each, silent lost writes and the three fatal last-error values.
-#include "host/stdout_channel.h"
+#include "console/stdout_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
+#include "console/host_state.h"
 #include "tests/support/memory_console.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Sets up the console as Tavrix.exe does, then ends through the fatal path (exit status 255), so
 // that the launcher can check that the console's modes come back on that way out too.
-#include "host/console_setup.h"
-#include "host/program_entry.h"
-#include "platform/platform-win32.h"
+#include "console/console_setup.h"
+#include "console/fatal_failure.h"
+#include "platform_win32/system_libraries.h"
 
 int main() {
   LoadSystemLibraries();

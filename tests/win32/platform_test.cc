@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/numeric_mode.h"
-#include "platform/platform-win32.h"
+#include "base/numeric_mode.h"
+#include "platform_win32/system_libraries.h"
 #include "platform/platform.h"
 
 namespace {

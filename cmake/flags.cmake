@@ -1,0 +1,61 @@
+# The flag policy of every build, in one place: warnings, reproducible paths, the sanitizers, the
+# fuzzer's instrumentation, the hardening of the native tool and the dropping of unused sections.
+
+# Warnings are errors where the presets and tools/check ask for it (TAVRIX_WERROR); a plain
+# configure by someone with another compiler still builds.
+option(TAVRIX_WERROR "Treat compiler warnings as errors" OFF)
+
+# Our own code's warnings; every library, test and executable of ours takes them.
+function(tavrix_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(TAVRIX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Two builds of one commit in any two folders give the same bytes: the source and build folders'
+# paths never reach debug information or __FILE__. The build folder is named second, since its
+# map wins where it lies inside the source folder.
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>"
+                    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>")
+
+option(TAVRIX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TAVRIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzz targets (clang's libFuzzer): every library is instrumented for the fuzzer and the
+# sanitizers, and only the targets in fuzz/ link libFuzzer's driver.
+option(TAVRIX_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(TAVRIX_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The hardening that applies to a static program: a stack protector for functions with arrays or
+# address-taken locals, checked string and memory calls where the size is known, and a relocation
+# table made read-only after start-up. The native tool and our libraries link it, and so can the
+# benchmarks' reference programs. The checked calls need an optimised build, and the sanitizers
+# do their own checking.
+option(TAVRIX_HARDENING "Build the native tool with the hardening flags" ON)
+add_library(tavrix_hardening INTERFACE)
+if(TAVRIX_HARDENING AND NOT WIN32 AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
+  target_compile_options(tavrix_hardening INTERFACE -fstack-protector-strong
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(tavrix_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
+# The native tool drops the code and data that no run reaches: every function and object in a
+# section of its own, so that the tool's link (tavrix_gc_sections) can leave out the
+# unreferenced ones, ours and the static run-time's alike.
+if(NOT WIN32)
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
+
+function(tavrix_gc_sections target)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  endif()
+endfunction()

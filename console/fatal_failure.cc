@@ -1,0 +1,6 @@
+#include "console/fatal_failure.h"
+
+#include "base/exit_status.h"
+#include "platform/platform.h"
+
+void FatalFailure() { os::ExitProcess(kExitFatal); }

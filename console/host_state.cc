@@ -1,0 +1,8 @@
+#include "console/host_state.h"
+
+HostState host_state = {};
+DisplayState display_state = kInitialDisplayState;
+
+WORD DisplayAttribute() {
+  return static_cast<WORD>(display_state.background * 16 + display_state.foreground);
+}

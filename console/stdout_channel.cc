@@ -1,0 +1,47 @@
+#include "console/stdout_channel.h"
+
+#include "console/fatal_failure.h"
+#include "console/host_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+
+bool lost = false;
+
+// The last-error values after which the process must not go on.
+bool IsFatal(DWORD error) {
+  return error == ERROR_ARENA_TRASHED || error == ERROR_INVALID_BLOCK ||
+         error == ERROR_BAD_ENVIRONMENT;
+}
+
+// One WriteFile of the bytes on the output handle, with no error box; a failed or short write
+// is only remembered, except for the fatal last-error values.
+void WriteBytes(const char* bytes, DWORD count) {
+  UINT previous = os::SetErrorMode(kQuietErrorMode);
+  os::SetLastError(0);
+  DWORD written = 0;
+  os::WriteFile(host_state.output_handle, bytes, count, &written, nullptr);
+  DWORD error = os::GetLastError();
+  os::SetErrorMode(previous);
+  if (error == 0 && written >= count) return;
+  if (IsFatal(error)) FatalFailure();
+  lost = true;
+}
+
+}  // namespace
+
+void StdoutText(const Text& text) {
+  if (text.empty()) return;
+  WriteBytes(text.data(), static_cast<DWORD>(text.size()));
+}
+
+void StdoutLine(const Text& text) {
+  StdoutText(text);
+  WriteBytes(kLineEnd, sizeof kLineEnd - 1);
+}
+
+bool StdoutLost() { return lost; }
+
+void ResetStdoutLost() { lost = false; }

@@ -1,5 +1,0 @@
-#include "host/program_entry.h"
-
-BOOL WINAPI ControlHandler(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
-}

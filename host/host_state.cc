@@ -1,8 +1,0 @@
-#include "host/host_state.h"
-
-HostState host_state = {};
-DisplayState display_state = {7, 0, false, false};
-
-WORD DisplayAttribute() {
-  return static_cast<WORD>(display_state.background * 16 + display_state.foreground);
-}

@@ -1,0 +1,229 @@
+// The POSIX provider of the process operations: handles over file descriptors, console modes on
+// a terminal, byte writes with Windows error codes, and the start-up and exit counterparts.
+// The screen-buffer operations live in screen_buffer.cc, the command line in command_line.cc
+// and the version records in version.cc.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform_posix/cursor_query.h"
+#include "platform_posix/descriptors.h"
+#include "platform_posix/terminal.h"
+
+namespace {
+
+thread_local DWORD last_error = ERROR_SUCCESS;
+UINT error_mode = 0;
+
+// The Windows error code of the same meaning as a failed write's errno; never 7, 9 or 10, which
+// the output channel takes for fatal.
+DWORD WriteErrorCode(int error) {
+  switch (error) {
+    case EPIPE:
+      return ERROR_NO_DATA;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_WRITE_FAULT;
+  }
+}
+
+// True when the handle is a terminal; otherwise sets the last error as Windows does for a handle
+// that is not a console.
+bool IsTerminal(HANDLE handle) {
+  if (posix::IsTerminal(posix::FdOf(handle))) return true;
+  last_error = ERROR_INVALID_HANDLE;
+  return false;
+}
+
+// Sets SIGINT and SIGQUIT to one disposition.
+void SetInterruptDisposition(void (*disposition)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = disposition;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+}
+
+}  // namespace
+
+namespace os {
+
+HANDLE GetStdHandle(DWORD which) {
+  switch (which) {
+    case STD_INPUT_HANDLE:
+      return posix::HandleOf(STDIN_FILENO);
+    case STD_OUTPUT_HANDLE:
+      return posix::HandleOf(STDOUT_FILENO);
+    case STD_ERROR_HANDLE:
+      return posix::HandleOf(STDERR_FILENO);
+    default:
+      last_error = ERROR_INVALID_HANDLE;
+      return INVALID_HANDLE_VALUE;
+  }
+}
+
+// Only the console input device is known: the controlling terminal, which the terminal layer
+// opens for reading when it first asks for the cursor, and never when nothing is drawn.
+HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, LPVOID, DWORD, DWORD, HANDLE) {
+  if (name == nullptr || std::strcmp(name, "CONIN$") != 0) {
+    last_error = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  return posix::UseConsoleInput();
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  if (posix::IsConsoleInput(handle)) {
+    // The drawing held back goes out while the terminal's turn is still this run's.
+    posix::FlushDisplay();
+    posix::CloseConsoleInput();
+    return TRUE;
+  }
+  int fd = posix::FdOf(handle);
+  if (fd < 0) {
+    last_error = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  posix::ForgetFacts(fd);
+  if (close(fd) != 0 && errno != EINTR) {
+    last_error = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// No parent passes handles through a start-up record here: every field stays 0.
+void GetStartupInfoA(STARTUPINFOA* info) {
+  DWORD size = info->cb;
+  *info = STARTUPINFOA{};
+  info->cb = size;
+}
+
+BOOL GetConsoleMode(HANDLE handle, DWORD* mode) {
+  if (!IsTerminal(handle)) return FALSE;
+  if (mode != nullptr) *mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+  return TRUE;
+}
+
+// A terminal left without echo or line input would break the user's shell: change nothing.
+BOOL SetConsoleMode(HANDLE handle, DWORD) { return IsTerminal(handle) ? TRUE : FALSE; }
+
+BOOL GetConsoleCursorInfo(HANDLE handle, CONSOLE_CURSOR_INFO* info) {
+  if (!IsTerminal(handle)) return FALSE;
+  info->dwSize = 25;
+  info->bVisible = TRUE;
+  return TRUE;
+}
+
+// The terminal's cursor is the user's: its shape is left alone.
+BOOL SetConsoleCursorInfo(HANDLE handle, const CONSOLE_CURSOR_INFO*) {
+  return IsTerminal(handle) ? TRUE : FALSE;
+}
+
+// One write(2), after the drawing held back, which must come first; a failed or short write
+// leaves a nonzero last-error value.
+BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID) {
+  posix::FlushDisplay();
+  if (written != nullptr) *written = 0;
+  int fd = posix::FdOf(handle);
+  if (fd < 0) {
+    last_error = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  ssize_t done;
+  do done = write(fd, bytes, count);
+  while (done < 0 && errno == EINTR);
+  if (done < 0) {
+    last_error = WriteErrorCode(errno);
+    return FALSE;
+  }
+  if (written != nullptr) *written = static_cast<DWORD>(done);
+  if (static_cast<DWORD>(done) < count) {
+    last_error = ERROR_HANDLE_DISK_FULL;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// No system error boxes exist here: the mode word is only kept.
+UINT SetErrorMode(UINT mode) {
+  UINT previous = error_mode;
+  error_mode = mode;
+  return previous;
+}
+
+void SetLastError(DWORD code) { last_error = code; }
+
+DWORD GetLastError() { return last_error; }
+
+// The handler only answers; what it claims (Ctrl+C, Ctrl+\) is ignored outright.
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL add) {
+  SetInterruptDisposition(add ? SIG_IGN : SIG_DFL);
+  return TRUE;
+}
+
+DWORD TlsAlloc() {
+  pthread_key_t key;
+  if (pthread_key_create(&key, nullptr) != 0) {
+    last_error = ERROR_NOT_ENOUGH_MEMORY;
+    return TLS_OUT_OF_INDEXES;
+  }
+  return static_cast<DWORD>(key);
+}
+
+LPVOID TlsGetValue(DWORD index) {
+  last_error = ERROR_SUCCESS;
+  return pthread_getspecific(static_cast<pthread_key_t>(index));
+}
+
+BOOL TlsSetValue(DWORD index, LPVOID value) {
+  return pthread_setspecific(static_cast<pthread_key_t>(index), value) == 0 ? TRUE : FALSE;
+}
+
+BOOL TlsFree(DWORD index) {
+  return pthread_key_delete(static_cast<pthread_key_t>(index)) == 0 ? TRUE : FALSE;
+}
+
+// Always fixed, zero-filled memory.
+HGLOBAL GlobalAlloc(UINT, SIZE_T bytes) {
+  HGLOBAL memory = std::calloc(1, bytes == 0 ? 1 : bytes);
+  if (memory == nullptr) last_error = ERROR_NOT_ENOUGH_MEMORY;
+  return memory;
+}
+
+HGLOBAL GlobalFree(HGLOBAL memory) {
+  std::free(memory);
+  return nullptr;
+}
+
+// There is no COM here.
+HRESULT CoInitialize(LPVOID) { return 0; }
+
+void CoUninitialize() {}
+
+// On every way out, the fatal one included: the user's terminal modes back if the cursor query
+// is under way, and the drawing held back written. Then std::exit, so that the sanitizers' leak
+// check still runs.
+void ExitProcess(UINT status) {
+  posix::EndTerminal();
+  std::exit(static_cast<int>(status));
+}
+
+}  // namespace os

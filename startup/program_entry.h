@@ -1,0 +1,7 @@
+// The start and the end of the process.
+#pragma once
+
+#include "platform/platform.h"
+
+// The process entry: start-up in its fixed order, one RunConverter, the exit sequence.
+[[noreturn]] void WINAPI ProgramEntry();
