@@ -34,12 +34,17 @@ int main(int argc, char** argv) {
   if (sscanf(answer, "\x1b[%d;%dR", &row, &column) != 2) return 1;
 
   char text[4096];
-  int length = snprintf(text, sizeof text, "\x1b" "7\x1b[%d;%dH\x1b[0;37;40m", row, column);
+  int length = snprintf(text, sizeof text,
+                        "\x1b"
+                        "7\x1b[%d;%dH\x1b[0;37;40m",
+                        row, column);
   for (int i = 1; i < argc && length < (int)sizeof text; ++i) {
     length += snprintf(text + length, sizeof text - (size_t)length, "%s\r\n", argv[i]);
   }
   if (length >= (int)sizeof text) return 1;
-  length += snprintf(text + length, sizeof text - (size_t)length, "\x1b" "8\x1b[%d;1H",
+  length += snprintf(text + length, sizeof text - (size_t)length,
+                     "\x1b"
+                     "8\x1b[%d;1H",
                      row + argc - 1);
   return write(1, text, (size_t)length) == length ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "console/console_setup.h"
 
-#include "console/host_state.h"
 #include "console/control_handler.h"
+#include "console/host_state.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <string_view>
 
-
 // The reader works in the x87 80-bit extended type: a 64-bit significand and a 15-bit exponent.
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,

@@ -1,12 +1,12 @@
 #include "flow/main_flow.h"
 
-#include "conversion/convert_address.h"
-#include "flow/screens.h"
+#include "base/decimal_text.h"
 #include "base/text_ops.h"
 #include "console/command_line.h"
-#include "base/decimal_text.h"
 #include "console/display.h"
 #include "console/stdout_channel.h"
+#include "conversion/convert_address.h"
+#include "flow/screens.h"
 
 namespace {
 

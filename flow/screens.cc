@@ -1,9 +1,9 @@
 #include "flow/screens.h"
 
-#include "flow/settings.h"
 #include "base/text_ops.h"
-#include "flow/version_text.h"
 #include "console/display.h"
+#include "flow/settings.h"
+#include "flow/version_text.h"
 
 namespace {
 

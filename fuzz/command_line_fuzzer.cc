@@ -10,9 +10,9 @@
 #include <limits>
 #include <memory>
 
+#include "base/text.h"
 #include "console/command_line.h"
 #include "platform/platform.h"
-#include "base/text.h"
 #include "tests/reference/reference_rules.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "conversion/convert_address.h"
-#include "conversion/read_number.h"
 #include "base/numeric_mode.h"
 #include "base/text.h"
+#include "conversion/convert_address.h"
+#include "conversion/read_number.h"
 #include "tests/reference/reference_rules.h"
 
 namespace {

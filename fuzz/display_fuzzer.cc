@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "console/display.h"
 #include "console/host_state.h"
 #include "tests/support/memory_console.h"
-#include "base/text.h"
 
 namespace {
 

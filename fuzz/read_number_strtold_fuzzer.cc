@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "conversion/read_number.h"
 #include "base/numeric_mode.h"
 #include "base/text.h"
+#include "conversion/read_number.h"
 
 namespace {
 

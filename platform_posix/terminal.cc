@@ -32,8 +32,8 @@ void SetUp(int fd, dev_t device, tcflag_t output_flags) {
   terminal.device = device;
   terminal.lf_returns = (output_flags & OPOST) != 0 && (output_flags & ONLCR) != 0;
   int column = 0, row = 0;
-  terminal.vt = posix::CanAsk(fd, &terminal.width, &terminal.height) &&
-                posix::AskCursor(fd, &column, &row);
+  terminal.vt =
+      posix::CanAsk(fd, &terminal.width, &terminal.height) && posix::AskCursor(fd, &column, &row);
   if (!terminal.vt) {
     terminal.width = terminal.height = posix::kEndless;
     return;

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/read_number.h"
 #include "base/text.h"
+#include "conversion/read_number.h"
 
 namespace reference {
 

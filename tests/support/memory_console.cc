@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/memory_console.h"
 #include "platform/platform.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/host_state.h"
-#include "tests/support/memory_console.h"
 #include "tests/reference/reference_rules.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 
@@ -132,7 +132,6 @@ TEST(CommandArgument, ReadsTheLineWithoutChangingIt) {
   EXPECT_EQ(CommandArgument(1), "a b");  // asked again, the same
   EXPECT_EQ(before, os::GetCommandLineA());
 }
-
 
 // Tails of blanks, quotes, tabs and plain bytes, asked for their arguments in turn, again,
 // backwards and at random, with the whole tail and negative indices mixed in.

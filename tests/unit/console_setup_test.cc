@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "console/control_handler.h"
 #include "console/display.h"
 #include "console/host_state.h"
-#include "tests/support/memory_console.h"
-#include "console/control_handler.h"
 #include "console/stdout_channel.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

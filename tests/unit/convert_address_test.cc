@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/read_number.h"
 #include "base/numeric_mode.h"
+#include "conversion/read_number.h"
 #include "tests/reference/reference_rules.h"
 
 namespace {
@@ -137,7 +137,6 @@ TEST(ConvertAddress, EmbeddedNul) {
       {"1.2.3.4\0.5"s, 0},  // the point after the NUL still counts
   });
 }
-
 
 // A field as a user or a script might write it: mostly plain digits, around the edges of 0..255
 // and with leading zeros, else empty, signed, blank-led, followed by junk, with a fraction or an

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/text_ops.h"
-#include "flow/version_text.h"
 #include "console/command_line.h"
 #include "console/console_setup.h"
 #include "console/display.h"
 #include "console/host_state.h"
+#include "flow/version_text.h"
 #include "tests/support/memory_console.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The start-up order, the exit sequence, the start-up failures and the process-wide policies, on
 // the in-memory console. ProgramEntry ends the process, so each run is a death test that matches
 // the exit account the in-memory ExitProcess writes.
-#include "console/control_handler.h"
 #include "startup/program_entry.h"
+#include "console/control_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/convert_address.h"
+#include "base/numeric_mode.h"
 #include "console/display.h"
 #include "console/host_state.h"
+#include "conversion/convert_address.h"
 #include "tests/support/memory_console.h"
-#include "base/numeric_mode.h"
 
 namespace {
 

@@ -66,7 +66,10 @@ TEST(TerminalAnswers, TableOfAnswers) {
       {"a new ESC restarts the sequence", {"\x1b[5;\x1b[7;8R"}, {true, 7, 6, false, 10}},
       {"a letter ends a sequence", {"\x1b[5x;6R"}, {false, -1, -1, false, 7}},
       // 8-bit forms: the one-byte CSI is not taken for ESC [.
-      {"8-bit CSI report", {"\x9b" "5;6R"}, {false, -1, -1, false, 5}},
+      {"8-bit CSI report",
+       {"\x9b"
+        "5;6R"},
+       {false, -1, -1, false, 5}},
       {"8-bit CSI attributes", {"\x9b?62c\x1b[2;3R"}, {true, 2, 1, false, 11}},
       {"high bytes inside a sequence end it", {"\x1b[5\xc3;6R"}, {false, -1, -1, false, 7}},
       // Overlong numbers saturate and still make a report.
@@ -76,7 +79,9 @@ TEST(TerminalAnswers, TableOfAnswers) {
       {"keys before", {"ls\r\x1b[3;4R\x1b[?6c"}, {true, 3, 2, true, 14}},
       {"keys between", {"\x1b[3;4Rab\x1b[?6c"}, {true, 3, 2, true, 13}},
       {"an arrow key between", {"\x1b[3;4R\x1b[A\x1b[?6c"}, {true, 3, 2, true, 14}},
-      {"bytes after the attributes are not taken", {"\x1b[3;4R\x1b[?6cxyz"}, {true, 3, 2, true, 11}},
+      {"bytes after the attributes are not taken",
+       {"\x1b[3;4R\x1b[?6cxyz"},
+       {true, 3, 2, true, 11}},
       {"later reads are not taken", {"\x1b[?6c", "\x1b[3;4R"}, {false, -1, -1, true, 5}},
   };
   for (const Case& c : cases) {

@@ -1,14 +1,14 @@
 // The Win32 provider under wine: after every os:: call the x87 control word holds the numeric
 // mode again, whatever it held before, and the calls still pass their results through.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
 #include "base/numeric_mode.h"
-#include "platform_win32/system_libraries.h"
 #include "platform/platform.h"
+#include "platform_win32/system_libraries.h"
 
 namespace {
 
