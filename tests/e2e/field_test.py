@@ -8,6 +8,7 @@ Usage: field_test.py TAVRIX VERSION
 import os
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -96,14 +97,22 @@ class FieldTest(unittest.TestCase):
             inner = "printf '\\n\\n\\n\\n\\n'; " + tool("abc") + f"; touch {marker}; sleep 600"
             screen = (f"SCREENDIR={shlex.quote(sockets)} exec screen -c /dev/null -q sh -c " +
                       shlex.quote(inner))
-            with self.server.session(screen, 40, 6) as name:
-                deadline = time.monotonic() + 20
-                while not os.path.exists(marker):
-                    self.assertLess(time.monotonic(), deadline, "no end under GNU screen")
+            try:
+                with self.server.session(screen, 40, 6) as name:
+                    deadline = time.monotonic() + 20
+                    while not os.path.exists(marker):
+                        self.assertLess(time.monotonic(), deadline, "no end under GNU screen")
+                        time.sleep(0.02)
+                    time.sleep(0.5)  # screen passes the last bytes on to tmux
+                    cells = self.server.cells(name, 40, 6)
+                    rows = self.server.rows(name, 6)
+            finally:
+                # Its pane killed, screen detaches and lives on: its session is ended here.
+                subprocess.run(["screen", "-X", "quit"], env=dict(os.environ, SCREENDIR=sockets),
+                               capture_output=True, timeout=20)
+                deadline = time.monotonic() + 5
+                while os.listdir(sockets) and time.monotonic() < deadline:
                     time.sleep(0.02)
-                time.sleep(0.5)  # screen passes the last bytes on to tmux
-                cells = self.server.cells(name, 40, 6)
-                rows = self.server.rows(name, 6)
         self.assertEqual([r.rstrip() for r in rows],
                          [self.attribution[:40], self.attribution[40:]] + self.banner[1:] +
                          [INVALID, ""])
