@@ -14,34 +14,35 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import tmux_test  # noqa: E402
-from tmux_test import run, text, tmux  # noqa: E402
+HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness")
+sys.path.insert(0, HARNESS)
+import tmux_driver  # noqa: E402
+from tmux_driver import text  # noqa: E402
 
-RELAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "relay.py")
+TOOL = ""
+VERSION = ""
+RELAY = os.path.join(HARNESS, "relay.py")
 INVALID = "Invalid IP address!"
 GREY_ON_BLACK = (37, 40)
 
 
 def tool(*args):
-    return " ".join(shlex.quote(a) for a in (tmux_test.TOOL, *args))
+    return shlex.join([TOOL, *args])
 
 
 class FieldTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        tmux("new-session", "-d", "-s", "keep", "exec sleep 600")
-        cls.attribution = run(tool()).rows[0]
-        cls.banner = [cls.attribution, f"Tavrix.exe converter version {tmux_test.VERSION}",
+        cls.server = tmux_driver.Server("tavrix-field")
+        cls.addClassCleanup(cls.server.close)
+        cls.attribution = cls.server.run(tool()).rows[0]
+        cls.banner = [cls.attribution, f"Tavrix.exe converter version {VERSION}",
                       "Run Tavrix /? for help"]
 
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["tmux", "-L", tmux_test.SOCKET, "kill-server"], capture_output=True)
-
     def test_the_users_text_attributes_survive(self):
-        pane = run("printf '\\033[1;4;33;44mYB '; " + tool("1.2.3.4") + "; echo after")
+        pane = self.server.run("printf '\\033[1;4;33;44mYB '; " + tool("1.2.3.4") +
+                               "; echo after")
         self.assertEqual(text(pane), ["YB " + self.attribution] + self.banner[1:] +
                          ["16909060", "after"])
         user = (33, 44, True, True)
@@ -58,25 +59,20 @@ class FieldTest(unittest.TestCase):
         # still gets it, once Enter is pressed after the tool has ended.
         with tempfile.TemporaryDirectory() as work:
             ended = os.path.join(work, "ended")
-            name = "typed"
             script = (f"sleep 1; {tool('/b', 'x')}; touch {ended}; read line; "
                       "printf 'got[%s]\\n' \"$line\"; sleep 600")
-            tmux("new-session", "-d", "-s", name, "-x", "60", "-y", "6",
-                 "sh -c " + shlex.quote(script))
-            try:
+            with self.server.session(script, 60, 6) as name:
                 time.sleep(0.3)
-                tmux("send-keys", "-t", name, "-l", "ls")
+                self.server.send_keys(name, "-l", "ls")
                 deadline = time.monotonic() + 20
                 while not os.path.exists(ended):
                     self.assertLess(time.monotonic(), deadline, "the tool did not end")
                     time.sleep(0.02)
-                tmux("send-keys", "-t", name, "Enter")
-                while "got[" not in tmux("capture-pane", "-p", "-t", name):
+                self.server.send_keys(name, "Enter")
+                while not any("got[" in row for row in self.server.rows(name)):
                     self.assertLess(time.monotonic(), deadline, "the shell read nothing")
                     time.sleep(0.02)
-                rows = [r.rstrip() for r in tmux("capture-pane", "-p", "-t", name).split("\n")]
-            finally:
-                tmux("kill-session", "-t", name)
+                rows = [r.rstrip() for r in self.server.rows(name)]
         # Typed ahead, the keys keep the terminal from being asked: plain lines after the echo.
         self.assertEqual(rows[:3], ["ls" + INVALID, "", "got[ls]"], rows)
 
@@ -86,7 +82,7 @@ class FieldTest(unittest.TestCase):
         for before, first_row in [("printf '%100s' x", " " * 99 + "x"),
                                   ("printf 'ab\\033[100G'", "ab")]:
             with self.subTest(before=before):
-                pane = run(before + "; " + tool("/b", "abc"))
+                pane = self.server.run(before + "; " + tool("/b", "abc"))
                 self.assertEqual(pane.rows[:3], [first_row, INVALID, ""])
                 self.assertEqual(pane.cursor, (0, 2))
 
@@ -99,21 +95,24 @@ class FieldTest(unittest.TestCase):
             sockets = os.path.join(work, "sockets")
             os.mkdir(sockets, 0o700)  # screen's own, whatever the system's state
             inner = "printf '\\n\\n\\n\\n\\n'; " + tool("abc") + f"; touch {marker}; sleep 600"
-            name = "screen"
-            tmux("new-session", "-d", "-s", name, "-x", "40", "-y", "6",
-                 f"SCREENDIR={shlex.quote(sockets)} exec screen -c /dev/null -q sh -c " +
-                 shlex.quote(inner))
+            screen = (f"SCREENDIR={shlex.quote(sockets)} exec screen -c /dev/null -q sh -c " +
+                      shlex.quote(inner))
             try:
-                deadline = time.monotonic() + 20
-                while not os.path.exists(marker):
-                    self.assertLess(time.monotonic(), deadline, "no end under GNU screen")
-                    time.sleep(0.02)
-                time.sleep(0.5)  # screen passes the last bytes on to tmux
-                cells = tmux_test.screen_cells(
-                    tmux("capture-pane", "-p", "-e", "-N", "-t", name), 40, 6)
-                rows = tmux("capture-pane", "-p", "-t", name).split("\n")[:6]
+                with self.server.session(screen, 40, 6) as name:
+                    deadline = time.monotonic() + 20
+                    while not os.path.exists(marker):
+                        self.assertLess(time.monotonic(), deadline, "no end under GNU screen")
+                        time.sleep(0.02)
+                    time.sleep(0.5)  # screen passes the last bytes on to tmux
+                    cells = self.server.cells(name, 40, 6)
+                    rows = self.server.rows(name, 6)
             finally:
-                tmux("kill-session", "-t", name)
+                # Its pane killed, screen detaches and lives on: its session is ended here.
+                subprocess.run(["screen", "-X", "quit"], env=dict(os.environ, SCREENDIR=sockets),
+                               capture_output=True, timeout=20)
+                deadline = time.monotonic() + 5
+                while os.listdir(sockets) and time.monotonic() < deadline:
+                    time.sleep(0.02)
         self.assertEqual([r.rstrip() for r in rows],
                          [self.attribution[:40], self.attribution[40:]] + self.banner[1:] +
                          [INVALID, ""])
@@ -130,8 +129,9 @@ class FieldTest(unittest.TestCase):
                  "[ \"$(stty -g)\" = \"$s\" ] && echo same modes")
         for each_way in ("0.15", "0.25"):
             with self.subTest(each_way=each_way):
-                pane = run("printf abc; /usr/bin/python3 " + shlex.quote(RELAY) + " " +
-                           each_way + " sh -c " + shlex.quote(inner), timeout=30)
+                pane = self.server.run("printf abc; /usr/bin/python3 " + shlex.quote(RELAY) +
+                                       " " + each_way + " sh -c " + shlex.quote(inner),
+                                       timeout=30)
                 self.assertEqual(pane.status, 0)
                 self.assertEqual(text(pane), ["abc" + self.banner[0]] + self.banner[1:] +
                                  ["16909060", "stray[]", "same modes"])
@@ -145,7 +145,7 @@ class FieldTest(unittest.TestCase):
                   tool("/b", "abc") + " | " + tool("/b", "def") +
                   "; [ \"$(stty -g)\" = \"$s\" ] || changed=$((changed+1)); stty \"$s\"; "
                   "i=$((i+1)); done; echo \"modes changed $changed times\"")
-        pane = run(script, height=30, timeout=120)
+        pane = self.server.run(script, height=30, timeout=120)
         self.assertEqual(pane.status, 0)
         # Every message whole on a row of its own: none drew over another.
         self.assertEqual(text(pane), [INVALID] * 28 + ["modes changed 0 times"])
@@ -158,16 +158,16 @@ class FieldTest(unittest.TestCase):
         for round in range(50):
             with self.subTest(round=round):
                 if round % 2:
-                    pane = run("s=$(stty -g); " + addresses + tool("x") + " >/dev/null" + check,
-                               height=70, timeout=60)
+                    pane = self.server.run("s=$(stty -g); " + addresses + tool("x") +
+                                           " >/dev/null" + check, height=70, timeout=60)
                     self.assertEqual(text(pane), (self.banner + [INVALID]) * 16)
                 else:
-                    pane = run("s=$(stty -g); " + addresses + tool("/b", "x") + check,
-                               height=20, timeout=60)
+                    pane = self.server.run("s=$(stty -g); " + addresses + tool("/b", "x") +
+                                           check, height=20, timeout=60)
                     self.assertEqual(text(pane), [INVALID] * 16)
                 self.assertEqual(pane.status, 0)
 
 
 if __name__ == "__main__":
-    tmux_test.TOOL, tmux_test.VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    TOOL, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
     unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)

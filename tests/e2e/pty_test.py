@@ -4,65 +4,19 @@ side answers the cursor query, or does not), and against pipes with no terminal 
 
 Usage: pty_test.py TAVRIX VERSION
 """
-import fcntl
 import os
 import re
-import select
-import struct
 import subprocess
 import sys
 import termios
 import time
 import unittest
 
-TOOL = ""
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import pty_driver  # noqa: E402
+from vt import ATTRIBUTES_ANSWER, ATTRIBUTES_QUERY, CURSOR_QUERY, cursor_report  # noqa: E402
+
 VERSION = ""
-QUERY = b"\x1b[6n"
-# The device-attributes query that follows the cursor query, and a VT terminal's answer.
-ATTRIBUTES = b"\x1b[c"
-ATTRIBUTES_ANSWER = b"\x1b[?1;2c"
-
-
-class Terminal:
-    """A pseudo-terminal of 24 x 80 that is the controlling terminal of the tool run on it."""
-
-    def __init__(self, *args, term="xterm"):
-        self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-        self.modes = termios.tcgetattr(self.slave)
-        self.output = b""
-        self.process = None
-        if args != (None,):
-            self.start_tool(*args, term=term)
-
-    def start_tool(self, *args, term="xterm"):
-        self.process = subprocess.Popen(
-            [TOOL, *args], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-            start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
-            env=dict(os.environ, TERM=term))
-
-    def read_until(self, marker, seconds=10):
-        deadline = time.monotonic() + seconds
-        while marker not in self.output:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.master], [], [], left)[0]:
-                raise AssertionError(f"no {marker!r} in {self.output!r}")
-            self.output += os.read(self.master, 4096)
-        return self.output
-
-    def finish(self):
-        """Waits for the tool to end and returns its exit status; all its output is then read."""
-        status = self.process.wait(timeout=10)
-        while select.select([self.master], [], [], 0)[0]:
-            self.output += os.read(self.master, 4096)
-        return status
-
-    def close(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.master)
-        os.close(self.slave)
 
 
 class CursorQueryTest(unittest.TestCase):
@@ -74,34 +28,35 @@ class CursorQueryTest(unittest.TestCase):
         if self.terminal:
             self.terminal.close()
 
-    def start(self, *args, **kwargs):
-        self.terminal = Terminal(*args, **kwargs)
+    def start(self, *args, term="xterm"):
+        """The tool with the arguments on a terminal of 24 x 80."""
+        self.start_later_terminal().start_tool(*args, term=term)
         return self.terminal
 
     def test_answer_places_the_text_and_modes_come_back(self):
         t = self.start("1.2.3.4")
-        t.read_until(QUERY)
+        t.read_until(CURSOR_QUERY)
         # Just for the query: no echo, no line input.
         lflag = termios.tcgetattr(t.slave)[3]
         self.assertEqual(lflag & (termios.ICANON | termios.ECHO), 0)
-        os.write(t.master, b"\x1b[3;5R" + ATTRIBUTES_ANSWER)
+        os.write(t.master, cursor_report(3, 5) + ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY, 1)[1]
+        after = t.output.split(CURSOR_QUERY, 1)[1]
         # Both queries in one write; then, with the user's attributes saved, row 3, column 5
         # counted from 1, light grey on black.
-        self.assertTrue(after.startswith(ATTRIBUTES + b"\x1b7\x1b[3;5H\x1b[0;37;40mTavrix"),
-                        after)
+        self.assertTrue(
+            after.startswith(ATTRIBUTES_QUERY + b"\x1b7\x1b[3;5H\x1b[0;37;40mTavrix"), after)
         self.assertNotIn(b"3;5R", after)  # the answer was not echoed
-        self.assertEqual(after.count(b"\x1b[6n"), 0)  # asked once
+        self.assertEqual(after.count(CURSOR_QUERY), 0)  # asked once
         self.assertTrue(after.endswith(b"16909060\r\n"), after)
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
 
     def test_no_answer_gives_plain_lines_and_interrupts_do_not_end_the_tool(self):
         t = self.start("1.2.3.4")
-        t.read_until(QUERY)
+        t.read_until(CURSOR_QUERY)
         os.write(t.master, b"\x03\x1c")  # Ctrl+C and Ctrl+\ while the tool waits
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY + ATTRIBUTES, 1)[1]
+        after = t.output.split(CURSOR_QUERY + ATTRIBUTES_QUERY, 1)[1]
         self.assertRegex(after, rb"^[^\x1b\r\n]+ - [^\x1b\r\n]+\r\n" +
                          re.escape(f"Tavrix.exe converter version {VERSION}\r\n"
                                    "Run Tavrix /? for help\r\n16909060\r\n".encode()) + b"$")
@@ -109,7 +64,7 @@ class CursorQueryTest(unittest.TestCase):
 
     def test_signal_during_the_wait_leaves_the_modes_as_they_were(self):
         t = self.start("1.2.3.4")
-        t.read_until(QUERY)
+        t.read_until(CURSOR_QUERY)
         t.process.terminate()
         self.assertEqual(t.finish(), -15)  # held back until the modes are restored, then taken
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
@@ -133,7 +88,8 @@ class CursorQueryTest(unittest.TestCase):
         t = self.terminal
         t.start_tool("1.2.3.4")
         self.assertEqual(t.finish(), 0)
-        self.assertNotIn(QUERY, t.output)  # not asked: the answer would be read with the keys
+        # Not asked: the answer would be read with the keys.
+        self.assertNotIn(CURSOR_QUERY, t.output)
         self.assertTrue(t.output.endswith(b"16909060\r\n"), t.output)
         self.assertEqual(os.read(t.slave, 100), b"echo next\n")
 
@@ -143,7 +99,7 @@ class CursorQueryTest(unittest.TestCase):
         t = self.terminal
         t.start_tool("/b", "x")
         self.assertEqual(t.finish(), 0)
-        self.assertNotIn(QUERY, t.output)
+        self.assertNotIn(CURSOR_QUERY, t.output)
         self.assertTrue(t.output.endswith(b"Invalid IP address!\r\n"), t.output)
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
         quiet = termios.tcgetattr(t.slave)
@@ -155,21 +111,22 @@ class CursorQueryTest(unittest.TestCase):
     def test_a_terminal_that_answers_all_but_the_cursor_query(self):
         # Its answer to the device attributes says at once that no cursor report will come.
         t = self.start("/b", "x")
-        t.read_until(QUERY + ATTRIBUTES)
+        t.read_until(CURSOR_QUERY + ATTRIBUTES_QUERY)
         asked = time.monotonic()
         os.write(t.master, ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
         waited = time.monotonic() - asked
-        self.assertTrue(t.output.endswith(ATTRIBUTES + b"Invalid IP address!\r\n"), t.output)
+        self.assertTrue(t.output.endswith(ATTRIBUTES_QUERY + b"Invalid IP address!\r\n"),
+                        t.output)
         self.assertLess(waited, 0.8)  # far below the wait for a silent terminal
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
 
     def test_cursor_in_the_last_column_takes_the_deferred_wrap(self):
         t = self.start("/b", "abc")
-        t.read_until(QUERY)
-        os.write(t.master, b"\x1b[3;80R" + ATTRIBUTES_ANSWER)
+        t.read_until(CURSOR_QUERY)
+        os.write(t.master, cursor_report(3, 80) + ATTRIBUTES_ANSWER)
         self.assertEqual(t.finish(), 0)
-        after = t.output.split(QUERY + ATTRIBUTES, 1)[1]
+        after = t.output.split(CURSOR_QUERY + ATTRIBUTES_QUERY, 1)[1]
         # The earlier output's last cell is kept: the text starts on the next row.
         self.assertRegex(after, rb"^\x1b7\r*\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
 
@@ -178,7 +135,7 @@ class CursorQueryTest(unittest.TestCase):
         return self.start_later_terminal().master
 
     def start_later_terminal(self):
-        self.terminal = Terminal(None)
+        self.terminal = pty_driver.Terminal()
         return self.terminal
 
     def test_dumb_terminal_is_not_asked(self):
@@ -190,8 +147,9 @@ class CursorQueryTest(unittest.TestCase):
 class PipeTest(unittest.TestCase):
 
     def run_tool(self, *args, stdout):
-        return subprocess.run([TOOL, *args], stdin=subprocess.DEVNULL, stdout=stdout,
-                              stderr=subprocess.PIPE, start_new_session=True, timeout=10)
+        return subprocess.run(pty_driver.command(*args), stdin=subprocess.DEVNULL,
+                              stdout=stdout, stderr=subprocess.PIPE, start_new_session=True,
+                              timeout=10)
 
     def test_pipe_holds_the_number_alone(self):
         done = self.run_tool("192.168.0.1", stdout=subprocess.PIPE)
@@ -209,5 +167,5 @@ class PipeTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOL, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    pty_driver.TOOL, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
     unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)

@@ -11,9 +11,10 @@ import tempfile
 import termios
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import answer_at, run_in_terminal, run_plain  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import pty_driver  # noqa: E402
+import vt  # noqa: E402
+from pty_driver import answer_at, run_in_terminal, run_plain  # noqa: E402
 
 NUMBER_LINE = b"3232235521\n"
 BANNER_HINT = "Run Tavrix /? for help"
@@ -22,7 +23,7 @@ BANNER_HINT = "Run Tavrix /? for help"
 class ToolTest(unittest.TestCase):
     def assertEnded(self, run, status=0):
         """The run ended by itself with the status, never by a signal."""
-        self.assertIsNone(harness.signal_name(run.status), run)
+        self.assertIsNone(pty_driver.signal_name(run.status), run)
         self.assertEqual(run.status, status, run)
 
 
@@ -53,7 +54,7 @@ class LostStandardOutput(ToolTest):
         # With descriptor 1 free, a descriptor the tool opens itself must not receive the number.
         run = run_in_terminal(["192.168.0.1"], close_stdout=True, reply=answer_at(1, 1))
         self.assertEnded(run, 1)
-        self.assertIn(BANNER_HINT, harness.visible_text(run.terminal), run)
+        self.assertIn(BANNER_HINT, vt.visible_text(run.terminal), run)
         self.assertNotIn(b"3232235521", run.terminal, run)
 
 
@@ -95,7 +96,7 @@ class ManyArguments(ToolTest):
                               reply=answer_at(1, 1))
         self.assertEnded(run, 0)
         self.assertEqual(run.stdout, b"", run)
-        text = harness.visible_text(run.terminal)
+        text = vt.visible_text(run.terminal)
         self.assertIn("USAGE:", text, run)
         self.assertIn("Display this help.", text, run)
         self.assertNotIn(BANNER_HINT, text, run)
@@ -108,7 +109,7 @@ class ManyArguments(ToolTest):
                               reply=answer_at(1, 1))
         self.assertEnded(run, 0)
         self.assertEqual(run.stdout, NUMBER_LINE, run)
-        self.assertNotIn(BANNER_HINT, harness.visible_text(run.terminal), run)
+        self.assertNotIn(BANNER_HINT, vt.visible_text(run.terminal), run)
         print(f"150 000 arguments, the banner switch last: {run.elapsed:.3f} s")
 
 
@@ -125,7 +126,7 @@ class SilentTerminal(ToolTest):
                 run = run_in_terminal(arguments, reply=None)
                 self.assertEnded(run, 0)
                 self.assertLess(run.elapsed, 5.0, run)
-                text = harness.visible_text(run.terminal)
+                text = vt.visible_text(run.terminal)
                 for piece in expected:
                     self.assertIn(piece, text, run)
                 print(f"{arguments} on a silent terminal: {run.elapsed:.3f} s")
@@ -143,7 +144,7 @@ class SilentTerminal(ToolTest):
                 run = run_in_terminal(["192.168.0.1"], reply=lambda ordinal: reply)
                 self.assertEnded(run, 0)
                 self.assertLess(run.elapsed, 5.0, run)
-                text = harness.visible_text(run.terminal)
+                text = vt.visible_text(run.terminal)
                 self.assertIn(BANNER_HINT, text, run)
                 self.assertIn("3232235521", text, run)
 
@@ -168,7 +169,7 @@ class BackgroundJob(ToolTest):
                 run = run_in_terminal(["192.168.0.1"], reply=reply, background=True)
                 self.assertEnded(run, 0)
                 self.assertLess(run.elapsed, 5.0, run)
-                text = harness.visible_text(run.terminal)
+                text = vt.visible_text(run.terminal)
                 self.assertIn(BANNER_HINT, text, run)
                 self.assertIn("3232235521", text, run)
                 self.assertIn("job status 0", text, run)
@@ -200,14 +201,14 @@ class EveryByte(ToolTest):
     def strays(self, arguments, stdout="terminal"):
         run = run_in_terminal(arguments, stdout=stdout, reply=answer_at(3, 1))
         self.assertEnded(run, 0)
-        return harness.stray_controls(run.terminal), run
+        return vt.stray_controls(run.terminal), run
 
     def allowed(self):
         """What the layer itself sends around an error message and around a number."""
         invalid, run = self.strays(["x"])
-        self.assertIn("Invalid IP address!", harness.visible_text(run.terminal), run)
+        self.assertIn("Invalid IP address!", vt.visible_text(run.terminal), run)
         number, run = self.strays(["1.2.3.4"])
-        self.assertIn("16909060", harness.visible_text(run.terminal), run)
+        self.assertIn("16909060", vt.visible_text(run.terminal), run)
         self.assertNotIn(0x1B, invalid | number, run)
         return invalid | number
 
@@ -254,11 +255,11 @@ class CursorQueries(ToolTest):
                                   answers=reply is not None):
                     run = run_in_terminal(arguments, rows=rows, columns=columns, reply=reply)
                     self.assertEnded(run, 0)
-                    queries = harness.QUERY.findall(run.terminal)
-                    self.assertIn(queries, ([], [harness.CURSOR_QUERY, harness.ATTRIBUTES_QUERY]),
+                    queries = vt.QUERY.findall(run.terminal)
+                    self.assertIn(queries, ([], [vt.CURSOR_QUERY, vt.ATTRIBUTES_QUERY]),
                                   run)
                     if queries:
-                        self.assertIn(harness.CURSOR_QUERY + harness.ATTRIBUTES_QUERY,
+                        self.assertIn(vt.CURSOR_QUERY + vt.ATTRIBUTES_QUERY,
                                       run.terminal, run)
 
 
@@ -283,10 +284,10 @@ class SystemCalls(ToolTest):
             self.skipTest("strace cannot trace here")
         self.work = tempfile.TemporaryDirectory()
         self.log = os.path.join(self.work.name, "calls")
-        harness.WRAPPER = ["strace", "-qq", "-e", "signal=none", "-o", self.log]
+        pty_driver.WRAPPER = ["strace", "-qq", "-e", "signal=none", "-o", self.log]
 
     def tearDown(self):
-        harness.WRAPPER = []
+        pty_driver.WRAPPER = []
         self.work.cleanup()
 
     def calls(self):
@@ -309,7 +310,7 @@ class SystemCalls(ToolTest):
                 numbers = 2 if arguments == ["192.168.0.1"] else 0
                 self.assertEqual(terminal_writes, 1 + screens + numbers, calls)
                 self.assertEqual(self.count(calls, "openat", containing='"/dev/tty"'), 1, calls)
-                self.assertLessEqual(self.count(calls, "openat", containing=harness.TOOL), 1)
+                self.assertLessEqual(self.count(calls, "openat", containing=pty_driver.TOOL), 1)
                 for fd in ("0", "1", "2"):
                     self.assertLessEqual(self.count(calls, "ioctl", fd, "TCGETS"), 1, calls)
                 self.assertEqual(self.count(calls, "ioctl", containing="TIOCGWINSZ"), 1, calls)
@@ -340,9 +341,9 @@ class MemoryExhaustion(ToolTest):
                     os.setsid()
                     resource.setrlimit(resource.RLIMIT_AS, (size, size))
 
-                run = subprocess.run(harness.command(*arguments), stdin=subprocess.DEVNULL,
+                run = subprocess.run(pty_driver.command(*arguments), stdin=subprocess.DEVNULL,
                                      capture_output=True, preexec_fn=limit,
-                                     timeout=harness.RUN_TIMEOUT)
+                                     timeout=pty_driver.RUN_TIMEOUT)
                 self.assertEqual(run.stderr, b"", mib)
                 if run.returncode == 255:
                     self.assertEqual(run.stdout, b"", mib)
@@ -368,5 +369,5 @@ def _close(target):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    harness.TOOL = os.path.abspath(sys.argv[1])
+    pty_driver.TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

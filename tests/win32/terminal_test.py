@@ -21,10 +21,11 @@ import argparse
 import os
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import tmux_driver  # noqa: E402
 
 HELP = [
     "USAGE:",
@@ -37,43 +38,15 @@ HELP = [
 MARKER = "[exit "
 
 
-class Pane:
-    """A private tmux server; each case runs one shell command in a new session."""
-
-    def __init__(self):
-        self.socket = f"tavrix-win32-{os.getpid()}"
-        self.count = 0
-        # A session that outlives every case: without it the server exits when a case's session
-        # is killed, and the next case can reach it while it is going away.
-        self.tmux("new-session", "-d", "-s", "keeper", "sleep", "3600")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
-                              capture_output=True, text=True).stdout
-
-    def run(self, command, width=100, timeout=60):
-        """Runs the command in a pane of the width and 30 rows; returns the pane's lines, with
-        trailing blanks cut."""
-        self.count += 1
-        name = f"case{self.count}"
-        script = f'{command}; echo "{MARKER}$?]"; exec sleep 600'
-        self.tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", "30", "sh", "-c", script)
-        deadline = time.monotonic() + timeout
-        try:
-            while True:
-                lines = [line.rstrip() for line in
-                         self.tmux("capture-pane", "-p", "-t", name).split("\n")]
-                if any(line.startswith(MARKER) for line in lines) or time.monotonic() > deadline:
-                    break
-                time.sleep(0.1)
-        finally:
-            self.tmux("kill-session", "-t", name)
-        while lines and not lines[-1]:
-            lines.pop()
-        return lines
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+def show(server, command, width=100):
+    """Runs the command and then the exit marker in a pane of the width and 30 rows; returns the
+    pane's lines down to the last that holds something, trailing blanks cut."""
+    try:
+        pane = server.run(f'{command}; echo "{MARKER}$?]"', width=width, height=30, timeout=60,
+                          poll=0.1)
+    except tmux_driver.Unfinished as unfinished:
+        pane = unfinished  # its screen then, which lacks the marker
+    return tmux_driver.text(pane)
 
 
 def main():
@@ -161,7 +134,8 @@ def main():
     planted_exe = os.path.join(planted_folder, "Tavrix.exe")
     modes_report = os.path.join(scratch, "modes")
 
-    pane = Pane()
+    # The panes run under the environment that the test was given, its locale included.
+    server = tmux_driver.Server("tavrix-win32", env=os.environ)
     failures = 0
 
     def report(ok, title, detail=""):
@@ -174,7 +148,7 @@ def main():
             for path in (out, err):
                 if os.path.exists(path):
                     os.remove(path)
-            lines = pane.run(command, *width)
+            lines = show(server, command, *width)
             ok = lines == expected
             detail = ""
             if files is not None:
@@ -191,32 +165,32 @@ def main():
 
         for title, folder, _ in placed[:2]:
             exe = os.path.join(folder, "Tavrix.exe")
-            lines = pane.run(under_wine(exe))
+            lines = show(server, under_wine(exe))
             report(lines == banner + ["[exit 0]"], f"{title}: the banner has its version line",
                    f"\n    path of {len(exe)} characters; pane: {lines!r}")
 
         # The control first: a program that loads version.dll by the default search finds the
         # stand-in beside it, so the marker shows that the stand-in and wine's override work.
-        lines = pane.run(prefer_planted + under_wine(planted_probe))
+        lines = show(server, prefer_planted + under_wine(planted_probe))
         report(lines == ["[exit 0]"] and os.path.exists(marker),
                "control: an unguarded program beside the planted DLL loads it",
                f"\n    pane: {lines!r}, marker {os.path.exists(marker)}")
         if os.path.exists(marker):
             os.remove(marker)
         for arguments, expected in [((), banner), (("/b", "1.2.3.4"), ["16909060"])]:
-            lines = pane.run(prefer_planted + under_wine(planted_exe, *arguments))
+            lines = show(server, prefer_planted + under_wine(planted_exe, *arguments))
             report(lines == expected + ["[exit 0]"] and not os.path.exists(marker),
                    f"beside a planted version.dll, {' '.join(arguments) or 'the banner'}: "
                    "it is never loaded", f"\n    pane: {lines!r}, marker {os.path.exists(marker)}")
 
-        lines = pane.run(under_wine(args.launcher, "--console-modes", args.exe,
-                                    args.fatal_exit_probe) + f" >{modes_report}")
+        lines = show(server, under_wine(args.launcher, "--console-modes", args.exe,
+                                        args.fatal_exit_probe) + f" >{modes_report}")
         got = open(modes_report).read() if os.path.exists(modes_report) else ""
         report(lines[-1:] == ["[exit 0]"],
                "the console's own modes are back after every run", "\n    " + got.rstrip()
                .replace("\n", "\n    "))
     finally:
-        pane.close()
+        server.close()
         shutil.rmtree(scratch, ignore_errors=True)
     sys.exit(1 if failures else 0)
 

@@ -6,7 +6,6 @@ far SSH connection. Ends with the command's exit status once every byte has been
 Usage: relay.py SECONDS_EACH_WAY COMMAND [ARGUMENT ...]
 """
 import collections
-import errno
 import fcntl
 import os
 import pty
@@ -15,6 +14,8 @@ import sys
 import termios
 import time
 import tty
+
+from pty_driver import read_some
 
 
 def main():
@@ -48,12 +49,7 @@ def main():
             ready, _, _ = select.select(readers, [], [], wait)
             now = time.monotonic()
             if master in ready:
-                try:
-                    data = os.read(master, 65536)
-                except OSError as error:
-                    if error.errno != errno.EIO:
-                        raise
-                    data = b""
+                data = read_some(master)
                 if data:
                     to_outer.append((now + delay, data))
                 else:

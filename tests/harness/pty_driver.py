@@ -1,0 +1,264 @@
+"""Runs the built tool on a pseudo-terminal that the test plays itself: the tool's controlling
+terminal, whose master side the test reads and answers (or leaves unanswered); and without any
+terminal at all.
+
+Every run is bounded by its own timeout, so a hang fails the test instead of stalling it, and
+every process started here is ended before its run returns."""
+
+import errno
+import fcntl
+import os
+import select
+import signal
+import struct
+import subprocess
+import termios
+import time
+
+import vt
+
+TOOL = None  # path of the built tool, set by the test runner
+
+RUN_TIMEOUT = 20.0  # seconds; a bound on a hang, not a speed goal
+
+# A program that runs the tool, put in front of its command line (strace, for one).
+WRAPPER = []
+
+
+def command(*arguments, background=False):
+    if WRAPPER:
+        return [*WRAPPER, TOOL, *arguments]
+    if background:
+        # A job-control shell on the terminal starts the tool as a background job and waits.
+        return ["/bin/bash", "-m", "-c", '"$@" & wait $!; echo "job status $?"', "bash", TOOL,
+                *arguments]
+    return [TOOL, *arguments]
+
+
+class Run:
+    """What one run of the tool left behind."""
+
+    def __init__(self, status, elapsed, terminal=b"", stdout=b"", modes_before=None,
+                 modes_after=None):
+        self.status = status  # exit status, or minus the signal number
+        self.elapsed = elapsed
+        self.terminal = terminal  # every byte the tool sent to the terminal
+        self.stdout = stdout  # what reached a redirected standard output
+        self.modes_before = modes_before
+        self.modes_after = modes_after
+
+    def __repr__(self):
+        return (f"Run(status={self.status}, elapsed={self.elapsed:.3f}s, "
+                f"terminal={self.terminal[:400]!r}, stdout={self.stdout[:200]!r})")
+
+
+def signal_name(status):
+    if status is not None and status < 0:
+        return signal.Signals(-status).name
+    return None
+
+
+def set_size(fd, rows, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+class Terminal:
+    """A pseudo-terminal of rows x columns; a program started on it has it as its controlling
+    terminal. output collects what the master side has read."""
+
+    def __init__(self, rows=24, columns=80):
+        self.master, self.slave = os.openpty()
+        set_size(self.slave, rows, columns)
+        self.modes = termios.tcgetattr(self.slave)  # as the terminal was before any run
+        self.output = b""
+        self.process = None
+
+    def start(self, argv, stdout="terminal", stderr="terminal", close_stdout=False,
+              term="xterm"):
+        """Starts argv in a session of its own on the terminal, its standard input; standard
+        output and error are the terminal unless given (a descriptor, or subprocess.DEVNULL),
+        and close_stdout starts it with descriptor 1 closed. TERM is a VT terminal's, whatever
+        TERM the tests themselves run under, unless given."""
+        slave = self.slave
+
+        def become_terminal_child():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            if close_stdout:
+                os.close(1)
+
+        if close_stdout:
+            stdout = None
+        elif stdout == "terminal":
+            stdout = slave
+        self.process = subprocess.Popen(argv, stdin=slave, stdout=stdout,
+                                        stderr=slave if stderr == "terminal" else stderr,
+                                        preexec_fn=become_terminal_child,
+                                        env=dict(os.environ, TERM=term))
+        return self.process
+
+    def start_tool(self, *arguments, term="xterm"):
+        """Starts the tool with the arguments on the terminal, as start() does."""
+        return self.start(command(*arguments), term=term)
+
+    def read_some(self):
+        """What the master side has now; it must be readable."""
+        data = read_some(self.master)
+        self.output += data
+        return data
+
+    def read_until(self, marker, seconds=10):
+        deadline = time.monotonic() + seconds
+        while marker not in self.output:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                raise AssertionError(f"no {marker!r} in {self.output!r}")
+            self.read_some()
+        return self.output
+
+    def finish(self, timeout=10):
+        """Waits for the program to end and returns its exit status; all its output is then
+        read. The terminal stays open."""
+        status = self.process.wait(timeout=timeout)
+        while select.select([self.master], [], [], 0)[0] and self.read_some():
+            pass
+        return status
+
+    def hang_up(self):
+        """Closes the terminal's own side, then reads what the program left on it."""
+        os.close(self.slave)
+        self.slave = None
+        self.output += drain(self.master)
+
+    def close(self):
+        """Ends the program if it still runs, with its process group, and closes the terminal."""
+        if self.process and self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except OSError:
+                self.process.kill()
+            self.process.wait()
+        for fd in (self.master, self.slave):
+            if fd is not None:
+                os.close(fd)
+        self.master = self.slave = None
+
+
+def run_plain(arguments, stdout=subprocess.PIPE, close_stdout=False, timeout=RUN_TIMEOUT):
+    """Runs the tool without any terminal: its own session, standard input and error on
+    /dev/null, standard output as given (a pipe by default, or closed)."""
+    preexec = (lambda: os.close(1)) if close_stdout else None
+    start = time.monotonic()
+    with subprocess.Popen(command(*arguments), stdin=subprocess.DEVNULL,
+                          stdout=None if close_stdout else stdout, stderr=subprocess.DEVNULL,
+                          start_new_session=True, preexec_fn=preexec) as process:
+        try:
+            out, _ = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise AssertionError(f"{arguments[:3]}...: no end within {timeout} s")
+        return Run(process.returncode, time.monotonic() - start, stdout=out or b"")
+
+
+def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal",
+                    close_stdout=False, background=False, timeout=RUN_TIMEOUT,
+                    stderr="terminal"):
+    """Runs the tool on a fresh pseudo-terminal that is its controlling terminal, standard
+    input and standard error, and its standard output unless stdout is "pipe" or close_stdout.
+
+    reply: None for a terminal that never answers and is not read until the tool has ended;
+    otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back,
+    and the device attributes answered after them, as a VT terminal does.
+    background: run the tool as a background job of a shell that owns the terminal.
+    stderr: "null" puts standard error on /dev/null."""
+    terminal = Terminal(rows, columns)
+    out_read = None
+    exited = None
+    out = bytearray()
+    try:
+        out_target = "terminal"
+        if stdout == "pipe":
+            out_read, out_target = os.pipe()
+        start = time.monotonic()
+        try:
+            process = terminal.start(command(*arguments, background=background),
+                                     stdout=out_target, close_stdout=close_stdout,
+                                     stderr=subprocess.DEVNULL if stderr == "null" else stderr)
+        finally:
+            if out_read is not None:
+                os.close(out_target)
+        deadline = start + timeout
+        replies = 0
+        readers = [out_read] if out_read is not None else []
+        if reply is not None:
+            readers.append(terminal.master)
+        exited = _exit_notice(process.pid)
+        if exited is not None:
+            readers.append(exited)
+        while process.poll() is None:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError(f"{arguments[:3]}...: no end within {timeout} s; "
+                                     f"terminal so far {terminal.output[:300]!r}")
+            ready, _, _ = select.select(readers, [], [], min(remaining, 0.05))
+            if out_read in ready:
+                out += read_some(out_read)
+            if terminal.master in ready:
+                terminal.read_some()
+                while terminal.output.count(vt.CURSOR_QUERY) > replies:
+                    replies += 1
+                    answer = reply(replies)
+                    if vt.ATTRIBUTES_QUERY in terminal.output.split(vt.CURSOR_QUERY)[replies]:
+                        answer += vt.ATTRIBUTES_ANSWER
+                    os.write(terminal.master, answer)
+        elapsed = time.monotonic() - start
+        modes_after = termios.tcgetattr(terminal.slave)
+        terminal.hang_up()
+        if out_read is not None:
+            out += drain(out_read)
+    finally:
+        for fd in (exited, out_read):
+            if fd is not None:
+                os.close(fd)
+        terminal.close()
+    return Run(process.returncode, elapsed, terminal.output, bytes(out), terminal.modes,
+               modes_after)
+
+
+def answer_at(row, column):
+    """A terminal that reports the cursor at the given place, counted from 1."""
+    return lambda ordinal: vt.cursor_report(row, column)
+
+
+def _exit_notice(pid):
+    """A descriptor that turns readable when the process ends, where the system has them."""
+    try:
+        return os.pidfd_open(pid)
+    except (AttributeError, OSError):
+        return None
+
+
+def read_some(fd):
+    """What a readable descriptor has; nothing once the terminal's other side has closed."""
+    try:
+        return os.read(fd, 65536)
+    except OSError as error:
+        if error.errno == errno.EIO:
+            return b""
+        raise
+
+
+def drain(fd, timeout=2.0):
+    """Everything still waiting on a descriptor whose writers have all gone."""
+    data = bytearray()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if not ready:
+            continue
+        chunk = read_some(fd)
+        if not chunk:
+            break
+        data += chunk
+    return bytes(data)
