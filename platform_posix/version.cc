@@ -32,7 +32,8 @@ bool ReadRecord(LPCSTR name, VS_FIXEDFILEINFO* record) {
   if (fd < 0) return false;
   std::uint64_t offset = 0, size = 0;
   bool found = posix::FindSection(fd, kSectionName, &offset, &size) && size >= kRecordSize &&
-               posix::ReadAt(fd, record, kRecordSize, offset) && record->dwSignature == VS_FFI_SIGNATURE;
+               posix::ReadAt(fd, record, kRecordSize, offset) &&
+               record->dwSignature == VS_FFI_SIGNATURE;
   close(fd);
   return found;
 }
