@@ -20,15 +20,17 @@
 
 namespace {
 
-// A terminal that answers neither query gets plain lines after this long.
+// A terminal that answers neither query gets plain lines after this long; a terminal that
+// answers, however slowly, has this long for its device attributes, which end the wait.
 constexpr long kAnswerWaitMs = 1000;
-// Once the cursor report is in, how long the device attributes, which the terminal sends right
-// behind it, may take to follow.
-constexpr long kAttributesWaitMs = 100;
-// The cursor position, then the primary device attributes: one write.
-constexpr char kQueries[] = "\x1b[6n\x1b[c";
+// The modes that would make the drawing land elsewhere (origin mode, insert mode), asked of the
+// terminals that know them, then the cursor position, then the primary device attributes, which
+// every VT terminal answers last: one write. Terminals that do not know the mode query ignore it.
+constexpr char kQueries[] = "\x1b[?6$p\x1b[4$p\x1b[6n\x1b[c";
 // A size larger than this is taken as this.
 constexpr int kLargestSize = 32767;
+// Where the kernel lets only an administrator give bytes back to a terminal's input.
+constexpr char kGiveBackSetting[] = "/proc/sys/dev/tty/legacy_tiocsti";
 
 // The console input: asked for by the start-up, opened with the first cursor query.
 bool console_input_wanted = false;
@@ -36,9 +38,14 @@ int console_input_fd = -1;
 // The reserved handle of the console input; no descriptor of that number ever exists.
 const HANDLE kConsoleInputHandle = reinterpret_cast<HANDLE>(std::intptr_t{INT32_MAX});
 
-// While the cursor query runs: the user's modes, put back on every way out.
+// While the cursor query runs: the user's modes and the ones the query set; the user's go back
+// on every way out, where the terminal still holds the query's.
 bool quiet = false;
 termios user_modes;
+termios quiet_modes;
+// The signals that would end the process, held while the modes are the query's.
+sigset_t ending_signals_held;
+bool ending_signals_are_held = false;
 
 // The terminal's size in columns and rows; false when it reports none.
 bool WindowSize(int fd, int* width, int* height) {
@@ -78,69 +85,140 @@ bool WriteQueries(int input, const timespec& start) {
   return true;
 }
 
-// Reads the answers to the two queries within the wait: true with the cursor once its report
-// has come; the device attributes end the wait, with or without it. Other bytes are dropped:
-// keys typed during the round trip.
-bool ReadAnswers(int input, const timespec& start, int* column, int* row) {
-  long deadline = kAnswerWaitMs;
-  posix::AnswerScan scan = {};
+// Reads the answers within the wait, never a byte past the device attributes, which end it; a
+// hang-up ends it too. Every byte that is no answer is kept in the scan.
+void ReadAnswers(int input, const timespec& start, posix::AnswerScan& scan) {
   for (;;) {
-    long left = deadline - posix::MillisecondsSince(start);
-    if (left <= 0) break;
+    std::size_t wanted = posix::AnswerBytesWanted(scan);
+    if (wanted == 0) return;
+    unsigned char bytes[8];
+    ssize_t got = read(input, bytes, std::min(wanted, sizeof bytes));
+    if (got > 0) {
+      posix::ScanAnswers(scan, bytes, static_cast<std::size_t>(got));
+      if (scan.attributes_seen || scan.full) return;
+      continue;
+    }
+    if (got < 0 && errno != EINTR && errno != EAGAIN) return;
+    long left = kAnswerWaitMs - posix::MillisecondsSince(start);
+    if (left <= 0) return;
     pollfd wait = {input, POLLIN, 0};
     int ready = poll(&wait, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    if ((wait.revents & POLLIN) == 0) break;  // hung up
-    unsigned char bytes[64];
-    ssize_t got = read(input, bytes, sizeof bytes);
-    if (got < 0 && errno != EINTR && errno != EAGAIN) break;
-    if (got <= 0) continue;
-    bool cursor_was_known = scan.cursor_known;
-    posix::ScanAnswers(scan, bytes, static_cast<std::size_t>(got));
-    if (scan.cursor_known && !cursor_was_known) {
-      deadline = std::min(deadline, posix::MillisecondsSince(start) + kAttributesWaitMs);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0 && (wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;  // hung up
+  }
+}
+
+// True where the kernel lets this process put bytes into its terminal's input (TIOCSTI): always
+// before Linux 6.2, and afterwards unless an administrator turned it off for all but itself.
+bool CanGiveBack() {
+  int setting = posix::OpenAbove2(kGiveBackSetting, O_RDONLY);
+  if (setting < 0) return true;
+  char value = '1';
+  ssize_t got = read(setting, &value, 1);
+  close(setting);
+  return got != 1 || value != '0' || geteuid() == 0;
+}
+
+// True when the terminal still holds the modes that the query set: no other program (a pager
+// started in the same pipeline) has set its own since.
+bool ModesStillQuiet(int input) {
+  termios now;
+  if (tcgetattr(input, &now) != 0) return false;
+  return now.c_iflag == quiet_modes.c_iflag && now.c_oflag == quiet_modes.c_oflag &&
+         now.c_lflag == quiet_modes.c_lflag &&
+         std::memcmp(now.c_cc, quiet_modes.c_cc, sizeof now.c_cc) == 0;
+}
+
+// Puts the user's modes back, where they are still the query's, and gives the kept bytes back to
+// the terminal's input, in order and followed by whatever is still waiting there: with line
+// input already back, so that a partial line stays one that the user can still edit. They were
+// echoed when typed ahead, and are not echoed again.
+void EndQuiet(int input, const unsigned char* kept, std::size_t kept_count) {
+  unsigned char bytes[posix::kMostKeptBytes];
+  std::size_t count = 0;
+  int pending = 0;
+  if ((kept_count > 0 || (ioctl(input, FIONREAD, &pending) == 0 && pending > 0)) && CanGiveBack()) {
+    std::memcpy(bytes, kept, kept_count);
+    count = kept_count;
+    while (count < sizeof bytes) {
+      ssize_t got = read(input, bytes + count, sizeof bytes - count);
+      if (got <= 0) break;
+      count += static_cast<std::size_t>(got);
     }
-    if (scan.attributes_seen) break;
   }
-  if (scan.cursor_known) {
-    *column = scan.column;
-    *row = scan.row;
+  if (!ModesStillQuiet(input)) {
+    // Another program's modes: they are left alone, and so is its input.
+  } else if (count == 0) {
+    while (tcsetattr(input, TCSANOW, &user_modes) != 0 && errno == EINTR) {
+    }
+  } else {
+    termios silent = user_modes;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    silent.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | IUCLC | ISTRIP);
+    while (tcsetattr(input, TCSANOW, &silent) != 0 && errno == EINTR) {
+    }
+    for (std::size_t i = 0; i < count; ++i) ioctl(input, TIOCSTI, &bytes[i]);
+    while (tcsetattr(input, TCSANOW, &user_modes) != 0 && errno == EINTR) {
+    }
   }
-  return scan.cursor_known;
+  quiet = false;
+}
+
+// Gives back the signals held while the modes were the query's.
+void ReleaseEndingSignals() {
+  if (!ending_signals_are_held) return;
+  sigprocmask(SIG_UNBLOCK, &ending_signals_held, nullptr);
+  ending_signals_are_held = false;
 }
 
 // Asks with the console input in non-canonical no-echo mode just for the query. Keys typed
 // ahead, which only then can all be seen (a partial line counts as nothing in canonical mode),
 // keep the terminal from being asked: the answer would be read with them. Signals that would end
-// or stop the process are held for at most the wait, so that none can leave the user's terminal
-// without echo.
-bool AskQuietly(int input, int* column, int* row) {
+// the process are held for at most the wait, so that none can leave the user's terminal without
+// echo; the size is read once they are, and a change of it meanwhile (SIGWINCH, held too) means
+// that the answer's cursor no longer stands where it was.
+bool AskQuietly(int input, posix::CursorAnswer* answer) {
+  constexpr int kHeld[] = {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGWINCH};
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal : kHeld) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  // Only the ones blocked here are given back; a SIGWINCH blocked already says nothing.
+  sigemptyset(&ending_signals_held);
+  for (int signal : kHeld) {
+    if (!sigismember(&before, signal)) sigaddset(&ending_signals_held, signal);
+  }
+  ending_signals_are_held = true;
   termios saved;
-  if (tcgetattr(input, &saved) != 0) return false;
-  termios quiet_modes = saved;
+  if (!WindowSize(input, &answer->width, &answer->height) || tcgetattr(input, &saved) != 0) {
+    ReleaseEndingSignals();
+    return false;
+  }
+  quiet_modes = saved;
   quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   quiet_modes.c_cc[VMIN] = 0;
   quiet_modes.c_cc[VTIME] = 0;
-
-  sigset_t held, previous;
-  sigemptyset(&held);
-  for (int signal : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU}) {
-    sigaddset(&held, signal);
-  }
-  sigprocmask(SIG_BLOCK, &held, &previous);
   user_modes = saved;
   quiet = true;
-  bool answered = false;
+  posix::AnswerScan scan = {};
   if (tcsetattr(input, TCSANOW, &quiet_modes) == 0) {
     int pending = 0;
     bool typed_ahead = ioctl(input, FIONREAD, &pending) != 0 || pending > 0;
     timespec start = posix::Now();
-    answered = !typed_ahead && WriteQueries(input, start) && ReadAnswers(input, start, column, row);
+    if (!typed_ahead && WriteQueries(input, start)) ReadAnswers(input, start, scan);
   }
-  posix::RestoreUserModes();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return answered;
+  bool placed = scan.cursor_known && !scan.origin_mode && !scan.insert_mode;
+  if (scan.cursor_known) posix::TakeLastReport(scan);
+  EndQuiet(input, scan.kept, scan.kept_count);
+  sigset_t pending_signals;
+  if (sigismember(&ending_signals_held, SIGWINCH) && sigpending(&pending_signals) == 0 &&
+      sigismember(&pending_signals, SIGWINCH)) {
+    placed = false;
+  }
+  ReleaseEndingSignals();
+  answer->column = scan.column;
+  answer->row = scan.row;
+  return placed;
 }
 
 }  // namespace
@@ -160,24 +238,27 @@ void CloseConsoleInput() {
   console_input_wanted = false;
 }
 
-bool CanAsk(int fd, int* width, int* height) {
+bool CanAsk(int fd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
   if (!console_input_wanted) return false;
-  if (tcgetsid(fd) != getsid(0) || tcgetpgrp(fd) != getpgrp()) return false;
-  return WindowSize(fd, width, height);
+  return tcgetsid(fd) == getsid(0) && tcgetpgrp(fd) == getpgrp();
 }
 
-bool AskCursor(int fd, int* column, int* row) {
+bool AskCursor(int fd, CursorAnswer* answer) {
   int input = ConsoleInput();
-  return input >= 0 && TakeTurn(fd) && AskQuietly(input, column, row);
+  return input >= 0 && TakeTurn(fd) && AskQuietly(input, answer);
 }
 
 void RestoreUserModes() {
-  if (!quiet) return;
-  while (tcsetattr(console_input_fd, TCSANOW, &user_modes) != 0 && errno == EINTR) {
+  if (quiet) {
+    if (ModesStillQuiet(console_input_fd)) {
+      while (tcsetattr(console_input_fd, TCSANOW, &user_modes) != 0 && errno == EINTR) {
+      }
+    }
+    quiet = false;
   }
-  quiet = false;
+  ReleaseEndingSignals();
 }
 
 }  // namespace posix

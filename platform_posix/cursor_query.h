@@ -1,6 +1,6 @@
 // The cursor query: the terminal is asked once where its cursor is, on the console input (the
 // controlling terminal, opened only to be asked), with line input and echo off just for the
-// query and the signals that would end or stop the process held meanwhile.
+// query and the signals that would end the process held meanwhile.
 #pragma once
 
 #include "platform/platform.h"
@@ -18,18 +18,26 @@ bool IsConsoleInput(HANDLE handle);
 void CloseConsoleInput();
 
 // True when the terminal behind the descriptor can be asked for its cursor: it understands VT
-// sequences, it is the controlling terminal that the console input reads, the tool runs in its
-// foreground (a background process changing its modes would be stopped), and it has a size,
-// which is given.
-bool CanAsk(int fd, int* width, int* height);
+// sequences, it is the controlling terminal that the console input reads, and the tool runs in
+// its foreground (a background process changing its modes would be stopped).
+bool CanAsk(int fd);
 
-// Takes the terminal's turn and asks for the cursor, counted from 0; false when the turn or the
-// answer does not come in time, or keys typed ahead wait to be read. The turn, once taken, is
-// kept: the caller gives it back when its drawing is written.
-bool AskCursor(int fd, int* column, int* row);
+// What the terminal answered: its size, read during the query, and the cursor, counted from 0.
+struct CursorAnswer {
+  int width;
+  int height;
+  int column;
+  int row;
+};
 
-// Puts the user's modes back on the console input if the query changed them: on every way out,
-// the fatal one included.
+// Takes the terminal's turn and asks for the cursor; false when the turn or the answer does not
+// come in time, keys typed ahead wait to be read, the terminal has no size or changed it during
+// the wait, or a mode it reports (origin, insert) would put the drawing elsewhere. The turn, once
+// taken, is kept: the caller gives it back when its drawing is written.
+bool AskCursor(int fd, CursorAnswer* answer);
+
+// Puts the user's modes back on the console input if the query changed them and the terminal
+// still holds the query's: on every way out, the fatal one included.
 void RestoreUserModes();
 
 }  // namespace posix

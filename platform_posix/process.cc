@@ -137,16 +137,17 @@ BOOL SetConsoleCursorInfo(HANDLE handle, const CONSOLE_CURSOR_INFO*) {
   return IsTerminal(handle) ? TRUE : FALSE;
 }
 
-// One write(2), after the drawing held back, which must come first; a failed or short write
-// leaves a nonzero last-error value.
+// One write(2), after the drawing held back, which must come first, and on a terminal within
+// its turn; a failed or short write leaves a nonzero last-error value.
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID) {
-  posix::FlushDisplay();
   if (written != nullptr) *written = 0;
   int fd = posix::FdOf(handle);
   if (fd < 0) {
+    posix::FlushDisplay();
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
   }
+  posix::BeforeWrite(fd);
   ssize_t done;
   do done = write(fd, bytes, count);
   while (done < 0 && errno == EINTR);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,21 +32,43 @@ void SetUp(int fd, dev_t device, tcflag_t output_flags) {
   terminal.fd = fd;
   terminal.device = device;
   terminal.lf_returns = (output_flags & OPOST) != 0 && (output_flags & ONLCR) != 0;
-  int column = 0, row = 0;
-  terminal.vt =
-      posix::CanAsk(fd, &terminal.width, &terminal.height) && posix::AskCursor(fd, &column, &row);
+  posix::CursorAnswer answer = {};
+  // A cursor reported outside the screen as the kernel gives its size (a serial or virtual
+  // machine console of another size) cannot be drawn at: plain lines.
+  terminal.vt = posix::CanAsk(fd) && posix::AskCursor(fd, &answer) &&
+                answer.column < answer.width && answer.row < answer.height;
   if (!terminal.vt) {
     terminal.width = terminal.height = posix::kEndless;
     return;
   }
-  terminal.x = std::min(column, terminal.width - 1);
-  terminal.y = std::min(row, terminal.height - 1);
+  terminal.width = answer.width;
+  terminal.height = answer.height;
+  terminal.x = answer.column;
+  terminal.y = answer.row;
   // A cursor in the last column is taken for a wrap that earlier output left deferred: the
   // text starts on the next row, as on a console, rather than over that output's last cell.
   if (terminal.width > 1 && terminal.x == terminal.width - 1) {
     posix::Drawing() += posix::LineFeed();
     terminal.x = 0;
     terminal.y = std::min(terminal.y + 1, terminal.height - 1);
+  }
+}
+
+// Writes the drawing held back, if any.
+void WriteDrawing() {
+  if (!drawing.empty()) {
+    // DECRC gives back the user's attributes; then the cursor goes where the layer has it.
+    char end[40] = "";
+    int length = 0;
+    if (terminal.vt) {
+      length = std::snprintf(end, sizeof end,
+                             "\x1b"
+                             "8\x1b[%d;%dH",
+                             terminal.y + 1, terminal.x + 1);
+    }
+    posix::WriteAll(terminal.fd, drawing.data(), drawing.size(), end,
+                    static_cast<std::size_t>(std::max(length, 0)));
+    drawing.clear();
   }
 }
 
@@ -84,21 +107,17 @@ Text& Drawing() {
 const char* LineFeed() { return terminal.lf_returns ? "\n" : "\r\n"; }
 
 void FlushDisplay() {
-  if (!drawing.empty()) {
-    // DECRC gives back the user's attributes; then the cursor goes where the layer has it.
-    char end[40] = "";
-    int length = 0;
-    if (terminal.vt) {
-      length = std::snprintf(end, sizeof end,
-                             "\x1b"
-                             "8\x1b[%d;%dH",
-                             terminal.y + 1, terminal.x + 1);
-    }
-    WriteAll(terminal.fd, drawing.data(), drawing.size(), end,
-             static_cast<std::size_t>(std::max(length, 0)));
-    drawing.clear();
-  }
+  WriteDrawing();
   ReleaseTurn();
+}
+
+void BeforeWrite(int fd) {
+  WriteDrawing();
+  if (IsTerminal(fd) && tcgetpgrp(fd) == getpgrp()) {
+    TakeTurn(fd);
+  } else {
+    ReleaseTurn();
+  }
 }
 
 void EndTerminal() {

@@ -46,6 +46,11 @@ const char* LineFeed();
 // write, so that output keeps its order, and at exit.
 void FlushDisplay();
 
+// Before the process's own write to a descriptor: the drawing held back goes out first, so that
+// output keeps its order. A write to a terminal in whose foreground the run is takes (or keeps)
+// that terminal's turn, until the process ends, so that no other run's drawing lands over it.
+void BeforeWrite(int fd);
+
 // At exit, on every path, the fatal one included: the user's terminal modes back if the cursor
 // query had changed them, then the drawing held back.
 void EndTerminal();

@@ -70,32 +70,43 @@ HMODULE LoadFromSystemFolder(const wchar_t* name, bool search_restricted) {
 }
 
 // The console modes as they were before the tool first changed them, one entry per handle (the
-// tool changes two: the display handle's and the input handle's). Written only during the
-// console set-up, before the mode restorer is added as a control handler.
+// tool changes two: the display handle's and the input handle's), with the mode the tool set.
+// Written only during the console set-up, before the mode restorer is added as a control
+// handler.
 struct SavedMode {
   HANDLE handle;
   DWORD mode;
+  DWORD set;
 };
 constexpr int kMostSavedModes = 4;
 SavedMode saved_modes[kMostSavedModes];
 int saved_mode_count = 0;
 bool end_handler_added = false;
 
-// Remembers the handle's console mode unless it is already remembered or is no console.
-void SaveModeOnce(HANDLE handle) {
+// Remembers the handle's console mode unless it is already remembered or is no console, and the
+// mode about to be set.
+void SaveModeOnce(HANDLE handle, DWORD set) {
   for (int i = 0; i < saved_mode_count; ++i) {
-    if (saved_modes[i].handle == handle) return;
+    if (saved_modes[i].handle == handle) {
+      saved_modes[i].set = set;
+      return;
+    }
   }
   DWORD mode = 0;
   if (saved_mode_count < kMostSavedModes && ::GetConsoleMode(handle, &mode)) {
-    saved_modes[saved_mode_count++] = {handle, mode};
+    saved_modes[saved_mode_count++] = {handle, mode, set};
   }
 }
 
-// Puts every saved console mode back.
+// Puts every saved console mode back where the console still holds the one the tool set:
+// another program on the console (a second copy started meanwhile) may have set its own, or put
+// the user's back, and a mode saved while the first had it changed is not the user's.
 void RestoreConsoleModes() {
   for (int i = 0; i < saved_mode_count; ++i) {
-    ::SetConsoleMode(saved_modes[i].handle, saved_modes[i].mode);
+    DWORD now = 0;
+    if (::GetConsoleMode(saved_modes[i].handle, &now) && now == saved_modes[i].set) {
+      ::SetConsoleMode(saved_modes[i].handle, saved_modes[i].mode);
+    }
   }
 }
 
@@ -155,7 +166,7 @@ void GetStartupInfoA(STARTUPINFOA* info) {
 BOOL GetConsoleMode(HANDLE handle, DWORD* mode) { return Reload(::GetConsoleMode(handle, mode)); }
 
 BOOL SetConsoleMode(HANDLE handle, DWORD mode) {
-  SaveModeOnce(handle);
+  SaveModeOnce(handle, mode);
   return Reload(::SetConsoleMode(handle, mode));
 }
 

@@ -2,6 +2,7 @@
 // a terminal (or a key typed meanwhile) may send them, whole or in pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -92,6 +93,78 @@ TEST(TerminalAnswers, TableOfAnswers) {
     EXPECT_EQ(got.attributes_seen, c.expected.attributes_seen) << c.what;
     EXPECT_EQ(got.taken, c.expected.taken) << c.what;
   }
+}
+
+// What the scan keeps to give back, and how much it lets a read take: never a byte past the
+// device attributes.
+TEST(TerminalAnswers, KeptBytesAndReadSizes) {
+  struct KeptCase {
+    const char* what;
+    std::string bytes;
+    std::string kept;  // after the last report is taken out
+    bool origin_mode;
+    bool insert_mode;
+  };
+  const KeptCase cases[] = {
+      {"answers alone", "\x1b[3;4R\x1b[?62;22c", "", false, false},
+      {"keys around the report", "ls\x1b[3;4R -l\x1b[?6c", "ls -l", false, false},
+      {"a report typed as a key, then the answer", "\x1b[1;2Rx\x1b[3;4R\x1b[?6c", "\x1b[1;2Rx",
+       false, false},
+      {"an arrow key and Alt+x", "\x1b[A\x1bx\x1b[3;4R\x1b[?6c", "\x1b[A\x1bx", false, false},
+      {"an unfinished key sequence", "\x1b[5\x1b[3;4R\x1b[?6c", "\x1b[5", false, false},
+      {"mode reports, set", "\x1b[?6;1$y\x1b[4;3$y\x1b[3;4R\x1b[?6c", "", true, true},
+      {"mode reports, reset", "\x1b[?6;2$y\x1b[4;2$y\x1b[3;4R\x1b[?6c", "", false, false},
+      {"a mode not asked for is kept", "\x1b[?7;1$y\x1b[3;4R\x1b[?6c", "\x1b[?7;1$y", false, false},
+      {"no report: every byte kept", "ab\x1b[?6c", "ab", false, false},
+  };
+  for (const KeptCase& c : cases) {
+    AnswerScan scan = {};
+    // Read as the cursor query reads: never more than the scan lets it take.
+    std::size_t at = 0;
+    while (at < c.bytes.size() && !scan.attributes_seen) {
+      std::size_t wanted = posix::AnswerBytesWanted(scan);
+      ASSERT_GT(wanted, 0u) << c.what;
+      std::size_t piece = std::min(wanted, c.bytes.size() - at);
+      ASSERT_EQ(
+          ScanAnswers(scan, reinterpret_cast<const unsigned char*>(c.bytes.data()) + at, piece),
+          piece)
+          << c.what;
+      at += piece;
+    }
+    EXPECT_TRUE(scan.attributes_seen) << c.what;
+    EXPECT_EQ(at, c.bytes.size()) << c.what;
+    posix::TakeLastReport(scan);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(scan.kept), scan.kept_count), c.kept)
+        << c.what;
+    EXPECT_EQ(scan.origin_mode, c.origin_mode) << c.what;
+    EXPECT_EQ(scan.insert_mode, c.insert_mode) << c.what;
+  }
+}
+
+// Read with the sizes the scan allows, the bytes that follow the device attributes are never
+// taken, however the answers and the keys behind them are cut.
+TEST(TerminalAnswers, NothingPastTheAttributesIsTaken) {
+  const std::string answers = "\x1b[24;80R\x1b[?64;1;2;6;9;15;18;21;22c";
+  for (const std::string& before : {std::string(), std::string("x"), std::string("\x1b[B")}) {
+    std::string bytes = before + answers + "typed after";
+    AnswerScan scan = {};
+    std::size_t at = 0;
+    while (!scan.attributes_seen && at < bytes.size()) {
+      std::size_t piece = std::min(posix::AnswerBytesWanted(scan), bytes.size() - at);
+      at += ScanAnswers(scan, reinterpret_cast<const unsigned char*>(bytes.data()) + at, piece);
+    }
+    EXPECT_EQ(at, before.size() + answers.size()) << before;
+  }
+}
+
+// A wait full of keys: the scan stops taking bytes when no room is left to keep them.
+TEST(TerminalAnswers, FullKeepTakesNoMore) {
+  std::string keys(posix::kMostKeptBytes + 10, 'k');
+  AnswerScan scan = {};
+  EXPECT_EQ(ScanAnswers(scan, reinterpret_cast<const unsigned char*>(keys.data()), keys.size()),
+            posix::kMostKeptBytes);
+  EXPECT_TRUE(scan.full);
+  EXPECT_EQ(posix::AnswerBytesWanted(scan), 0u);
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ const Case kCases[] = {
 constexpr DWORD kKnownInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                   ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS;
 constexpr DWORD kKnownOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+// The modes that the overlap probe sets as another program on the console, during its run.
+constexpr DWORD kOtherInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+constexpr DWORD kOtherOutputMode = ENABLE_PROCESSED_OUTPUT;
 
 // Runs the program in this console, its three standard handles the console's, and waits for it.
 bool RunInConsole(const std::string& program, const std::string& arguments, HANDLE input,
@@ -156,12 +159,19 @@ int CheckConsoleModes(const std::string& program, const std::string& fatal_probe
     const std::string& program;
     const char* arguments;
     DWORD expected_status;
+    DWORD expected_input = kKnownInputMode;
+    DWORD expected_output = kKnownOutputMode;
   };
+  // The overlap probe lies beside the fatal one.
+  std::string overlap_probe =
+      fatal_probe.substr(0, fatal_probe.find_last_of("\\/") + 1) + "tavrix_mode_overlap_probe.exe";
   const ModeCase cases[] = {{"Tavrix.exe", program, "", 0},
                             {"Tavrix.exe", program, "/b x", 0},
                             {"Tavrix.exe", program, "/?", 0},
                             {"Tavrix.exe", program, "/b 192.168.0.1", 0},
-                            {"the fatal way out", fatal_probe, "", 255}};
+                            {"the fatal way out", fatal_probe, "", 255},
+                            {"another program's modes, set during the run, are left", overlap_probe,
+                             "", 0, kOtherInputMode, kOtherOutputMode}};
   int failures = 0;
   for (const ModeCase& c : cases) {
     DWORD status = 1234;
@@ -170,8 +180,8 @@ int CheckConsoleModes(const std::string& program, const std::string& fatal_probe
     output_mode = 0;
     GetConsoleMode(input, &input_mode);
     GetConsoleMode(output, &output_mode);
-    bool passed = started && status == c.expected_status && input_mode == kKnownInputMode &&
-                  output_mode == kKnownOutputMode;
+    bool passed = started && status == c.expected_status && input_mode == c.expected_input &&
+                  output_mode == c.expected_output;
     if (!passed) ++failures;
     std::printf("%s %s [%s]: status %lu, input mode 0x%lX, output mode 0x%lX after the run%s\n",
                 passed ? "ok  " : "FAIL", c.what, c.arguments, static_cast<unsigned long>(status),
