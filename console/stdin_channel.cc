@@ -11,6 +11,8 @@ constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
 // A console's usual line mode: the console edits and echoes a line, Ctrl+C is a signal.
 constexpr DWORD kLineInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 constexpr std::size_t kLargestRead = 1u << 30;
+// A console line that begins with Ctrl+Z ends the input, as Windows reads a console.
+constexpr char kConsoleEnd = '\x1A';
 
 bool prepared = false;
 bool console_input = false;
@@ -37,7 +39,10 @@ std::size_t StdinRead(char* buffer, std::size_t size) {
     BOOL read = os::ReadFile(host_state.input_handle, buffer, count, &got, nullptr);
     DWORD error = os::GetLastError();
     os::SetErrorMode(previous);
-    if (read && got > 0) return std::min<std::size_t>(got, count);
+    if (read && got > 0) {
+      if (console_input && buffer[0] == kConsoleEnd) return 0;
+      return std::min<std::size_t>(got, count);
+    }
     if (console_input && error == ERROR_OPERATION_ABORTED) continue;
     if (read || error == ERROR_BROKEN_PIPE) return 0;
     failed = true;

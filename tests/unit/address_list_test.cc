@@ -212,19 +212,20 @@ TEST_F(AddressListTest, ReadFailuresAndEnds) {
   }
 }
 
+// On a console the lines echo and edit as usual, and a line that begins with Ctrl+Z ends the list.
 TEST_F(AddressListTest, ConsoleInputReadsLinesWithEchoAndEditing) {
   memcon::SetKind(memcon::StdInput(), memcon::Kind::kKeyboard);
   memcon::SetConsoleModeValue(memcon::StdInput(), 0);  // as the start-up left it
-  Run({{"1.2.3.4\r\n"}, {""}});
+  Run({{"1.2.3.4\r\n"}, {"\x1A\r\n"}, {"5.6.7.8\r\n"}});
   EXPECT_EQ(memcon::ConsoleMode(memcon::StdInput()),
             static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
   Lines calls = memcon::Calls();
   EXPECT_EQ(calls[0], "GetConsoleMode(in)");
   EXPECT_EQ(calls[1], "SetConsoleMode(in,0x7)");
   EXPECT_EQ(memcon::Written(memcon::StdOutput()), "16909060" + kEnd);
-  // A redirected standard input keeps its mode untouched.
+  // A redirected standard input keeps its mode untouched, and Ctrl+Z is a byte of its line.
   SetUp();
-  Run({{"1.2.3.4\n"}});
+  EXPECT_EQ(Run({{"1.2.3.4\n"}, {"\x1A\n1.2.3.4"}}), Output({"16909060", "", "16909060"}));
   EXPECT_TRUE(memcon::CallsNamed("SetConsoleMode").empty());
 }
 
