@@ -17,17 +17,18 @@ bool IsFatal(DWORD error) {
 }
 
 // One WriteFile of the bytes on the output handle, with no error box; a failed or short write
-// is only remembered, except for the fatal last-error values.
-void WriteBytes(const char* bytes, DWORD count) {
+// is only remembered, except for the fatal last-error values; false for it.
+bool WriteBytes(const char* bytes, DWORD count) {
   UINT previous = os::SetErrorMode(kQuietErrorMode);
   os::SetLastError(0);
   DWORD written = 0;
   os::WriteFile(host_state.output_handle, bytes, count, &written, nullptr);
   DWORD error = os::GetLastError();
   os::SetErrorMode(previous);
-  if (error == 0 && written >= count) return;
+  if (error == 0 && written >= count) return true;
   if (IsFatal(error)) FatalFailure();
   lost = true;
+  return false;
 }
 
 }  // namespace
@@ -35,6 +36,10 @@ void WriteBytes(const char* bytes, DWORD count) {
 void StdoutText(const Text& text) {
   if (text.empty()) return;
   WriteBytes(text.data(), static_cast<DWORD>(text.size()));
+}
+
+bool StdoutBlock(const char* bytes, std::size_t count) {
+  return count == 0 || WriteBytes(bytes, static_cast<DWORD>(count));
 }
 
 void StdoutLine(const Text& text) {

@@ -24,7 +24,7 @@ int FieldValue(std::string_view field) {
 
 }  // namespace
 
-std::uint32_t ConvertAddress(const Text& address) {
+std::uint32_t ConvertAddress(std::string_view address) {
   // One pass, field by field, left to right; a fourth point or a field out of range ends it at
   // once. A field of plain decimal digits, or none, needs no floating point: it is exactly the
   // integer that its digits spell, which is what ReadNumber would give and the rounding keep.

@@ -6,6 +6,7 @@
 #include "console/display.h"
 #include "console/stdout_channel.h"
 #include "conversion/convert_address.h"
+#include "flow/address_list.h"
 #include "flow/screens.h"
 
 namespace {
@@ -47,7 +48,9 @@ std::int32_t RunConverter() {
   }
 
   if (!no_banner) ShowScreen(kBannerScreen);
-  if (!address.empty()) {
+  if (address == kListAddress) {
+    RunAddressList();
+  } else if (!address.empty()) {
     std::uint32_t value = ConvertAddress(address);
     if (value != 0) {
       StdoutLine(DecimalText(value));

@@ -32,7 +32,10 @@ BOOL ScrollConsoleScreenBufferA(HANDLE handle, const SMALL_RECT* scroll, const S
                                 COORD destination, const CHAR_INFO* fill);
 BOOL SetConsoleCursorPosition(HANDLE handle, COORD position);
 
-// Byte output and the error protocol around it.
+// Byte input and output and the error protocol around them. ReadFile gives at most count bytes,
+// what is there once some are; TRUE with none read at the end of a file or console input, FALSE
+// with ERROR_BROKEN_PIPE at the end of a pipe.
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped);
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID overlapped);
 UINT SetErrorMode(UINT mode);
 void SetLastError(DWORD code);

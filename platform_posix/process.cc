@@ -3,6 +3,7 @@
 // The screen-buffer operations live in screen_buffer.cc, the command line in command_line.cc
 // and the version records in version.cc.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <termios.h>
@@ -41,6 +42,21 @@ DWORD WriteErrorCode(int error) {
       return ERROR_NOT_ENOUGH_MEMORY;
     default:
       return ERROR_WRITE_FAULT;
+  }
+}
+
+// The Windows error code of the same meaning as a failed read's errno.
+DWORD ReadErrorCode(int error) {
+  switch (error) {
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_READ_FAULT;
   }
 }
 
@@ -160,6 +176,31 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     last_error = ERROR_HANDLE_DISK_FULL;
     return FALSE;
   }
+  return TRUE;
+}
+
+// One read(2), after the drawing held back, which must be seen before the tool waits for input.
+// The end of input is TRUE with nothing read, as for a Windows file. A descriptor left
+// non-blocking by another program is waited on rather than taken for failed.
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID) {
+  posix::FlushDisplay();
+  if (read != nullptr) *read = 0;
+  int fd = posix::FdOf(handle);
+  if (fd < 0) {
+    last_error = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  ssize_t done;
+  while ((done = ::read(fd, buffer, count)) < 0) {
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      last_error = ReadErrorCode(errno);
+      return FALSE;
+    }
+    pollfd ready = {fd, POLLIN, 0};
+    poll(&ready, 1, -1);
+  }
+  if (read != nullptr) *read = static_cast<DWORD>(done);
   return TRUE;
 }
 

@@ -196,6 +196,10 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
   return Reload(::SetConsoleCursorPosition(handle, position));
 }
 
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped) {
+  return Reload(::ReadFile(handle, buffer, count, read, static_cast<LPOVERLAPPED>(overlapped)));
+}
+
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID overlapped) {
   return Reload(::WriteFile(handle, bytes, count, written, static_cast<LPOVERLAPPED>(overlapped)));
 }

@@ -6,6 +6,7 @@
 #include "console/console_setup.h"
 #include "console/display.h"
 #include "console/host_state.h"
+#include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
 #include "flow/main_flow.h"
 
@@ -63,6 +64,6 @@ void WINAPI ProgramEntry() {
   LoadNumericMode();
 
   UINT status = static_cast<UINT>(RunConverter());
-  if (status == kExitSuccess && StdoutLost()) status = kExitLostOutput;
+  if (status == kExitSuccess && (StdoutLost() || StdinFailed())) status = kExitLostOutput;
   ExitSequence(status);
 }

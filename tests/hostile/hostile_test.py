@@ -220,9 +220,10 @@ class EveryByte(ToolTest):
                     for arguments in (["x"], [])]
         for value in range(1, 256):
             with self.subTest(value=value):
-                run = run_in_terminal([bytes([value])], reply=answer_at(3, 1))
-                self.assertEnded(run, 0)
-                self.assertIn(run.terminal, expected, run)
+                if value != ord("-"):  # a lone hyphen reads the list: tests/list/list_test.py
+                    run = run_in_terminal([bytes([value])], reply=answer_at(3, 1))
+                    self.assertEnded(run, 0)
+                    self.assertIn(run.terminal, expected, run)
                 strays, run = self.strays([b"/b", bytes([value]) + b".2.3.4"])
                 self.assertLessEqual(strays, allowed, run)
 

@@ -80,6 +80,7 @@ struct Console {
   HANDLE conin_result;
   std::map<HANDLE, CursorOverride> cursor_overrides;
   std::deque<WriteInjection> injections;
+  std::map<HANDLE, std::deque<memcon::ReadStep>> inputs;
 
   UINT error_mode;
   DWORD last_error;
@@ -326,6 +327,15 @@ void InjectWrite(DWORD last_error, DWORD written) {
 }
 
 UINT ErrorMode() { return console.error_mode; }
+
+void ScriptInput(HANDLE handle, std::vector<ReadStep> steps) {
+  console.inputs[handle].assign(steps.begin(), steps.end());
+}
+
+std::size_t InputStepsLeft(HANDLE handle) {
+  auto found = console.inputs.find(handle);
+  return found == console.inputs.end() ? 0 : found->second.size();
+}
 
 void SetCommandLine(const std::string& line) { console.command_line = line.c_str(); }
 
@@ -579,6 +589,27 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
   if (!IsKind(handle, memcon::Kind::kScreen)) return Fail(ERROR_INVALID_HANDLE);
   if (!Inside(position.X, position.Y)) return Fail(ERROR_INVALID_PARAMETER);
   memcon::SetCursor(position.X, position.Y);
+  return TRUE;
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped) {
+  Record("ReadFile", memcon::HandleName(handle) + "," + Number(count) + "," + Pointer(overlapped));
+  if (read != nullptr) *read = 0;
+  HandleEntry* entry = Entry(handle);
+  if (entry == nullptr || entry->kind == memcon::Kind::kScreen) return Fail(ERROR_INVALID_HANDLE);
+  std::deque<memcon::ReadStep>& steps = console.inputs[handle];
+  if (steps.empty()) return TRUE;
+  memcon::ReadStep& step = steps.front();
+  if (step.last_error != 0) {
+    DWORD error = step.last_error;
+    steps.pop_front();
+    return Fail(error);
+  }
+  DWORD given = static_cast<DWORD>(std::min<std::size_t>(count, step.bytes.size()));
+  std::memcpy(buffer, step.bytes.data(), given);
+  step.bytes.erase(0, given);
+  if (step.bytes.empty()) steps.pop_front();
+  if (read != nullptr) *read = given;
   return TRUE;
 }
 

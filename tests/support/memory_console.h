@@ -10,6 +10,8 @@
 //   ConsoleInput() (what CreateFileA gives for "CONIN$"). By default standard input is the
 //   keyboard and standard output and standard error are the screen; SetKind redirects one.
 //   NewHandle makes further distinct handles, e.g. a parent's handles for STARTUPINFOA.
+// - ReadFile serves a handle's scripted input (ScriptInput), a step at a time; without a script,
+//   or after its last step, it gives the end of input. A screen, unknown or closed handle fails.
 // - WriteFile keeps every byte written per handle; on a kScreen handle the bytes also appear on
 //   the screen at the cursor in the console's current attribute (CR: column 0; LF: column 0 of
 //   the next row; wrap at the right edge; scroll at the bottom), as a real console shows them.
@@ -29,6 +31,7 @@
 //   WriteConsoleOutputA(out,255x1,(0,0),[0,3,254,3])   (buffer size, origin, region l,t,r,b)
 //   ScrollConsoleScreenBufferA(out,[0,1,79,24],null,(0,0),32/0x7)  (scroll, clip, dest, fill)
 //   SetConsoleCursorPosition(out,(15,3))
+//   ReadFile(in,65536,null)               (count asked, overlapped)
 //   WriteFile(out,10,null)                (count asked, overlapped)
 //   SetErrorMode(0x8001)                  SetLastError(0)     GetLastError()
 //   GetModuleFileNameW(null,260)          GetFileVersionInfoSizeW(C:\Tools\Tavrix.exe)
@@ -117,6 +120,19 @@ std::vector<std::string> Writes(HANDLE handle);
 constexpr DWORD kAllBytes = 0xFFFFFFFFu;
 void InjectWrite(DWORD last_error, DWORD written);
 UINT ErrorMode();
+
+// Byte input. Each ReadFile on the handle serves the next step of its script: at most the count
+// asked of the step's bytes (the rest stays for the next call), or, for a step with a nonzero
+// last_error, a failure with that last-error value and nothing read; a step of no bytes is one
+// end of input (a console's Ctrl+Z line), after which later steps go on. After the last step
+// ReadFile gives the end of input, TRUE with nothing read, as often as it is called.
+struct ReadStep {
+  std::string bytes;
+  DWORD last_error = 0;
+};
+void ScriptInput(HANDLE handle, std::vector<ReadStep> steps);
+// The steps not yet served, a step begun counting as one.
+std::size_t InputStepsLeft(HANDLE handle);
 
 // Process records.
 void SetCommandLine(const std::string& line);  // up to its first NUL, as GetCommandLineA gives

@@ -83,6 +83,16 @@ TEST_F(ProgramEntryTest, LostNumberEndsWithStatusOneAfterTheExitSequence) {
               "CoUninitialize ExitProcess\n(.|\n)*WRITTEN out %0A\n(.|\n)*EXIT 1\n");
 }
 
+TEST_F(ProgramEntryTest, ListCutShortByAFailedReadEndsWithStatusOne) {
+  memcon::SetCommandLine("tavrix /b -");
+  memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
+  memcon::ScriptInput(memcon::StdInput(), {{"1.2.3.4\n"}, {"", ERROR_READ_FAULT}});
+  EXPECT_EXIT(
+      ProgramEntry(), ExitedWithCode(1),
+      "ReadFile GetLastError SetErrorMode CloseHandle TlsGetValue GlobalFree TlsSetValue "
+      "TlsFree CoUninitialize ExitProcess\n(.|\n)*WRITTEN out 16909060%0A\n(.|\n)*EXIT 1\n");
+}
+
 TEST_F(ProgramEntryTest, FatalWriteErrorEndsAtOnceWithoutTheExitSequence) {
   memcon::SetCommandLine("tavrix /b 1.2.3.4");
   memcon::InjectWrite(ERROR_INVALID_BLOCK, 0);

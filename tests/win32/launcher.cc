@@ -7,7 +7,8 @@
 // in a console of its own instead (a terminal under wine): it sets known modes on the console's
 // input and screen buffer, runs Tavrix.exe in that console with each of a few command lines, and
 // the probe that ends through the fatal path, and checks that the modes read back unchanged after
-// every run.
+// every run. For the list mode it first types lines into the console's input: the lines must echo
+// and edit as usual, be answered on the screen, and a Ctrl+Z line must end the list.
 #include <windows.h>
 
 #include <cstdio>
@@ -136,6 +137,40 @@ bool RunInConsole(const std::string& program, const std::string& arguments, HAND
   return true;
 }
 
+// Puts the keys into the console's input buffer, as if typed; '\b' is Backspace, '\r' Enter.
+void Type(HANDLE input, const char* keys) {
+  for (const char* key = keys; *key != 0; ++key) {
+    WORD virtual_key = *key == '\r' ? VK_RETURN : *key == '\b' ? VK_BACK : 0;
+    for (BOOL down : {TRUE, FALSE}) {
+      INPUT_RECORD record = {};
+      record.EventType = KEY_EVENT;
+      record.Event.KeyEvent.bKeyDown = down;
+      record.Event.KeyEvent.wRepeatCount = 1;
+      record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+      record.Event.KeyEvent.uChar.AsciiChar = *key;
+      DWORD written = 0;
+      WriteConsoleInputA(input, &record, 1, &written);
+    }
+  }
+}
+
+// True when the screen buffer shows the text on a row of its own, at its start.
+bool ShownOnARow(HANDLE output, const std::string& text) {
+  CONSOLE_SCREEN_BUFFER_INFO info = {};
+  if (!GetConsoleScreenBufferInfo(output, &info)) return false;
+  std::string row(static_cast<std::size_t>(info.dwSize.X), ' ');
+  for (SHORT y = 0; y < info.dwSize.Y; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output, row.data(), static_cast<DWORD>(row.size()), COORD{0, y},
+                                &read);
+    if (row.compare(0, text.size(), text) == 0 &&
+        row.find_first_not_of(' ', text.size()) == std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int CheckConsoleModes(const std::string& program, const std::string& fatal_probe) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE input =
@@ -159,22 +194,34 @@ int CheckConsoleModes(const std::string& program, const std::string& fatal_probe
     const std::string& program;
     const char* arguments;
     DWORD expected_status;
+    const char* typed;  // keys typed for the run, and the rows that the screen must then show
+    const char* shown[2];
     DWORD expected_input = kKnownInputMode;
     DWORD expected_output = kKnownOutputMode;
   };
   // The overlap probe lies beside the fatal one.
   std::string overlap_probe =
       fatal_probe.substr(0, fatal_probe.find_last_of("\\/") + 1) + "tavrix_mode_overlap_probe.exe";
-  const ModeCase cases[] = {{"Tavrix.exe", program, "", 0},
-                            {"Tavrix.exe", program, "/b x", 0},
-                            {"Tavrix.exe", program, "/?", 0},
-                            {"Tavrix.exe", program, "/b 192.168.0.1", 0},
-                            {"the fatal way out", fatal_probe, "", 255},
-                            {"another program's modes, set during the run, are left", overlap_probe,
-                             "", 0, kOtherInputMode, kOtherOutputMode}};
+  const ModeCase cases[] = {
+      {"Tavrix.exe", program, "", 0, "", {}},
+      {"Tavrix.exe", program, "/b x", 0, "", {}},
+      {"Tavrix.exe", program, "/?", 0, "", {}},
+      {"Tavrix.exe", program, "/b 192.168.0.1", 0, "", {}},
+      // The list typed at the console: 1.2.3.5 edited into 1.2.3.4, then Ctrl+Z and Enter.
+      {"Tavrix.exe", program, "/b -", 0, "1.2.3.5\b4\r\x1A\r", {"1.2.3.4", "16909060"}},
+      {"the fatal way out", fatal_probe, "", 255, "", {}},
+      {"another program's modes, set during the run, are left",
+       overlap_probe,
+       "",
+       0,
+       "",
+       {},
+       kOtherInputMode,
+       kOtherOutputMode}};
   int failures = 0;
   for (const ModeCase& c : cases) {
     DWORD status = 1234;
+    Type(input, c.typed);
     bool started = RunInConsole(c.program, c.arguments, input, output, &status);
     input_mode = 0;
     output_mode = 0;
@@ -182,6 +229,12 @@ int CheckConsoleModes(const std::string& program, const std::string& fatal_probe
     GetConsoleMode(output, &output_mode);
     bool passed = started && status == c.expected_status && input_mode == c.expected_input &&
                   output_mode == c.expected_output;
+    for (const char* row : c.shown) {
+      if (row != nullptr && !ShownOnARow(output, row)) {
+        passed = false;
+        std::printf("FAIL the screen does not show the row \"%s\"\n", row);
+      }
+    }
     if (!passed) ++failures;
     std::printf("%s %s [%s]: status %lu, input mode 0x%lX, output mode 0x%lX after the run%s\n",
                 passed ? "ok  " : "FAIL", c.what, c.arguments, static_cast<unsigned long>(status),

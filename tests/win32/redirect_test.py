@@ -3,7 +3,8 @@
 
 The file must receive the number and CR LF and nothing else; standard error must stay empty,
 since the screens and the message go to a console and never become bytes in a file; the exit
-status is 0 for every normal run and 1 when the number could not be written.
+status is 0 for every normal run and 1 when the number could not be written. The list mode reads
+its addresses from a file and from a pipe: one line out, ended by CR LF, for each line in.
 
 Usage: redirect_test.py --wine-run SCRIPT --prefix DIR --exe Tavrix.exe
 """
@@ -35,10 +36,17 @@ CASES = [
 ]
 
 
-def run(args, exe, arguments, stdout):
+# The list on standard input, and the bytes expected on standard output.
+LIST = (b"192.168.0.1\n1.2.3.4\r\n\nabc\n\x00\n&HC0.&HA8.0.1\n254500000000000001e-15.0.0.1\n"
+        b"0.0.0.0\n" + b"10.0.0.1\n" * 20000 + b"9.9.9.9")
+LIST_OUTPUT = (b"3232235521\r\n16909060\r\n\r\n\r\n\r\n3232235521\r\n4278190081\r\n\r\n" +
+               b"167772161\r\n" * 20000 + b"151587081\r\n")
+
+
+def run(args, exe, arguments, stdout, stdin=subprocess.DEVNULL):
     with tempfile.TemporaryFile() as err:
         status = subprocess.run([args.wine_run, "--prefix", args.prefix, exe, *arguments],
-                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=err,
+                                stdin=stdin, stdout=stdout, stderr=err,
                                 timeout=60).returncode
         err.seek(0)
         return status, err.read()
@@ -62,6 +70,25 @@ def main():
         failures += not ok
         print(f"{'ok  ' if ok else 'FAIL'} {arguments}: stdout {got!r} stderr {err[:200]!r} "
               f"status {status}" + ("" if ok else f" (expected {expected!r}, empty, 0)"))
+
+    # The list mode: standard input a file, then a pipe.
+    for how in ["file", "pipe"]:
+        with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out:
+            given.write(LIST)
+            given.seek(0)
+            if how == "file":
+                status, err = run(args, exe, ["/b", "-"], out, stdin=given)
+            else:
+                feeder = subprocess.Popen(["cat"], stdin=given, stdout=subprocess.PIPE)
+                status, err = run(args, exe, ["/b", "-"], out, stdin=feeder.stdout)
+                feeder.stdout.close()
+                feeder.wait()
+            out.seek(0)
+            got = out.read()
+        ok = got == LIST_OUTPUT and status == 0 and err == b""
+        failures += not ok
+        print(f"{'ok  ' if ok else 'FAIL'} /b - < {how}: {len(got)} bytes, status {status}, "
+              f"stderr {err[:200]!r}" + ("" if ok else f"; first bytes {got[:120]!r}"))
 
     # A write that fails (no room on the device) must not pass for success.
     with open("/dev/full", "wb") as full:

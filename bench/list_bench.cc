@@ -1,0 +1,265 @@
+// The list mode, `tavrix /b -`, beside the other ways of converting many addresses, on the same
+// file of random dotted quads: a C loop over fgets, inet_aton and printf (-O2, static, the tool's
+// hardening flags), a mawk one-liner, perl's inet_aton, Python's ipaddress, and one run of the
+// tool per address (on a sample, its time scaled up to the whole list).
+//
+// Every executable is first copied the same way into a folder of its own and evicted from the page
+// cache (a file that the linker wrote starts slower than a copy of it). The first round checks
+// that every program's output is the C loop's, and is not measured. Then every round runs each
+// case once, in a shuffled order, each a fresh process in a session of its own with standard
+// input on the list file and standard output and error on /dev/null; each case's figure is the
+// median over the rounds of its time divided by the C loop's in the same round. Last comes the
+// tool's cost curve from 1,000 to 10,000,000 lines, beside the C loop on the same files.
+//
+//   tavrix_list_bench [--rounds N] [--lines N] [--sample N] [--curve-rounds N]
+//
+// On a busy machine, pinning it to one processor (taskset -c N) steadies the figures.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "executable_copy.h"
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "tavrix_list_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+struct Case {
+  std::string name;
+  std::vector<std::vector<std::string>> commands;  // one run each, one after the other
+  std::string input;                               // the file on standard input
+  double scale;                                    // the share of the list that the runs convert
+  std::vector<double> seconds;
+};
+
+// Starts the command in a new session, standard input on the file and standard output on the
+// given path, waits for it and gives its wall time in seconds; -1 when it failed.
+double RunOnce(const std::vector<std::string>& command, const std::string& input,
+               const char* output) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  int status = 0;
+  bool exited = failed == 0 && waitpid(pid, &status, 0) == pid;
+  auto stop = std::chrono::steady_clock::now();
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+// All the case's runs, one after the other.
+double RunCase(const Case& c, const char* output) {
+  double total = 0;
+  for (const std::vector<std::string>& command : c.commands) {
+    double seconds = RunOnce(command, c.input, output);
+    if (seconds < 0) {
+      std::fprintf(stderr, "tavrix_list_bench: %s did not exit with status 0\n", c.name.c_str());
+      std::exit(1);
+    }
+    total += seconds;
+  }
+  return total;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) Die("cannot read " + path);
+  char buffer[1 << 16];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + middle, values.end());
+  double upper = values[middle];
+  if (values.size() % 2 != 0) return upper;
+  return (*std::max_element(values.begin(), values.begin() + middle) + upper) / 2;
+}
+
+// Random dotted quads, one a line; gives the addresses too when asked.
+std::string WriteList(const std::string& path, long lines, std::mt19937& random,
+                      std::vector<std::string>* addresses = nullptr) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Die("cannot write " + path);
+  std::uniform_int_distribution<int> field(0, 255);
+  for (long i = 0; i < lines; ++i) {
+    char line[20];
+    int length = std::snprintf(line, sizeof line, "%d.%d.%d.%d", field(random), field(random),
+                               field(random), field(random));
+    if (addresses != nullptr) addresses->emplace_back(line, static_cast<std::size_t>(length));
+    line[length] = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(length) + 1, file);
+  }
+  if (std::fclose(file) != 0) Die("cannot write " + path);
+  return path;
+}
+
+// Runs every case once a round in a shuffled order; gives each round's C loop time first.
+void Measure(std::vector<Case>& cases, int rounds, std::mt19937& random) {
+  std::vector<std::size_t> order(cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int round = 0; round < rounds; ++round) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i : order) cases[i].seconds.push_back(RunCase(cases[i], "/dev/null"));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 5;
+  int curve_rounds = 3;
+  long lines = 2000000;
+  long sample = 2000;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (option == "--curve-rounds" && i + 1 < argc) {
+      curve_rounds = std::max(0, std::atoi(argv[++i]));
+    } else if (option == "--lines" && i + 1 < argc) {
+      lines = std::max(1L, std::atol(argv[++i]));
+    } else if (option == "--sample" && i + 1 < argc) {
+      sample = std::max(1L, std::atol(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N] [--lines N] [--sample N] [--curve-rounds N]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  sample = std::min(sample, lines);
+
+  std::string folder = CopyFolder(argv[0], "list_bench_copies");
+  std::string tool = CopyAndEvict(TAVRIX_TOOL, folder, "tavrix");
+  std::string c_loop = CopyAndEvict(TAVRIX_LIST_C_LOOP, folder, "list_c_loop");
+  std::string mawk = CopyAndEvict("/usr/bin/mawk", folder, "mawk");
+  std::string perl = CopyAndEvict("/usr/bin/perl", folder, "perl");
+  std::string python = CopyAndEvict("/usr/bin/python3", folder, "python3");
+
+  std::mt19937 random(20261616);
+  std::vector<std::string> addresses;
+  std::string list = WriteList(folder + "/list.txt", lines, random, &addresses);
+
+  std::vector<Case> cases;
+  cases.push_back({"C loop (fgets, inet_aton, printf)", {{c_loop}}, list, 1, {}});
+  cases.push_back({"tavrix /b -", {{tool, "/b", "-"}}, list, 1, {}});
+  cases.push_back(
+      {"mawk", {{mawk, "-F.", "{printf \"%.0f\\n\", (($1*256+$2)*256+$3)*256+$4}"}}, list, 1, {}});
+  cases.push_back({"perl inet_aton",
+                   {{perl, "-MSocket", "-nle", "print unpack(\"N\", inet_aton($_))"}},
+                   list,
+                   1,
+                   {}});
+  cases.push_back({"python3 ipaddress",
+                   {{python, "-c",
+                     "import sys, ipaddress\n"
+                     "for line in sys.stdin: print(int(ipaddress.IPv4Address(line.strip())))"}},
+                   list,
+                   1,
+                   {}});
+  Case per_address = {"tavrix /b ADDRESS, one run each", {}, "", 1, {}};
+  for (long i = 0; i < sample; ++i) {
+    per_address.commands.push_back({tool, "/b", addresses[static_cast<std::size_t>(i)]});
+  }
+  per_address.scale = static_cast<double>(sample) / static_cast<double>(lines);
+  cases.push_back(per_address);
+
+  // The unmeasured first round: the evicted copies come back from the disk, and every list's
+  // output must be the C loop's.
+  const std::string checked = folder + "/output.txt";
+  std::string expected;
+  for (Case& c : cases) {
+    if (c.commands.size() != 1) {
+      RunCase(c, "/dev/null");
+      continue;
+    }
+    RunCase(c, checked.c_str());
+    std::string output = ReadWhole(checked);
+    if (expected.empty()) {
+      expected = output;
+    } else if (output != expected) {
+      std::fprintf(stderr, "tavrix_list_bench: %s does not give the C loop's output\n",
+                   c.name.c_str());
+      return 1;
+    }
+  }
+  unlink(checked.c_str());
+
+  Measure(cases, rounds, random);
+  std::printf(
+      "%ld random dotted quads; %d rounds, each case once a round in a shuffled order; "
+      "one run per address on %ld of them, scaled up; copies in %s\n",
+      lines, rounds, sample, folder.c_str());
+  std::printf("%-36s %12s %14s %16s\n", "case", "median s", "ns per line", "ratio to C loop");
+  for (const Case& c : cases) {
+    std::vector<double> ratios;
+    std::vector<double> whole;
+    for (int r = 0; r < rounds; ++r) {
+      whole.push_back(c.seconds[r] / c.scale);
+      ratios.push_back(c.seconds[r] / c.scale / cases[0].seconds[r]);
+    }
+    std::printf("%-36s %12.3f %14.1f %16.3f\n", c.name.c_str(), Median(whole),
+                Median(whole) * 1e9 / static_cast<double>(lines), Median(ratios));
+  }
+  unlink(list.c_str());
+  if (curve_rounds == 0) return 0;
+
+  // The cost curve: the tool and the C loop on lists of growing length, side by side.
+  const std::vector<long> counts = {1000, 10000, 100000, 1000000, 10000000};
+  std::vector<Case> curve;
+  for (long n : counts) {
+    std::string path = WriteList(folder + "/curve-" + std::to_string(n) + ".txt", n, random);
+    curve.push_back({"tavrix", {{tool, "/b", "-"}}, path, 1, {}});
+    curve.push_back({"C loop", {{c_loop}}, path, 1, {}});
+  }
+  Measure(curve, curve_rounds, random);
+  std::printf("\ncost curve: %d rounds\n", curve_rounds);
+  std::printf("%-10s %12s %14s %14s %16s\n", "lines", "tavrix ms", "ns per line", "C loop ms",
+              "ratio to C loop");
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const Case& c = curve[2 * k];
+    const Case& yardstick = curve[2 * k + 1];
+    std::vector<double> ratios;
+    for (int r = 0; r < curve_rounds; ++r) ratios.push_back(c.seconds[r] / yardstick.seconds[r]);
+    std::printf("%-10ld %12.2f %14.1f %14.2f %16.3f\n", counts[k], Median(c.seconds) * 1e3,
+                Median(c.seconds) * 1e9 / static_cast<double>(counts[k]),
+                Median(yardstick.seconds) * 1e3, Median(ratios));
+    unlink(c.input.c_str());
+  }
+  return 0;
+}

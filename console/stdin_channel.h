@@ -1,0 +1,20 @@
+// The standard input channel: blocks of bytes read from the input handle, for the address list.
+#pragma once
+
+#include <cstddef>
+
+// Reads the next block of standard input, at most size bytes, waiting until some are there; gives
+// their count, or 0 at the end of input and after a failed read (StdinFailed then tells which).
+// The end of a pipe counts as the end of input. On a console, the first read puts line input,
+// echo and processed input back on, so that typed lines echo and edit as usual; a line that begins
+// with Ctrl+Z ends the input there, and a read that the console breaks off for a Ctrl+C (which
+// the tool claims) is made again.
+std::size_t StdinRead(char* buffer, std::size_t size);
+
+// True once a read of standard input has failed; the process then ends with exit status 1, so that
+// a script does not take a list cut short for a whole one.
+bool StdinFailed();
+
+// Forgets any earlier failure and the console's set-up, as at process start (for tests that run
+// several cases).
+void ResetStdin();

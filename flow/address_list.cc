@@ -1,0 +1,102 @@
+#include "flow/address_list.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "base/decimal_text.h"
+#include "base/text.h"
+#include "console/stdin_channel.h"
+#include "console/stdout_channel.h"
+#include "conversion/convert_address.h"
+
+namespace {
+
+// One pipe's worth a read; the output block takes a whole read's lines in the common case.
+constexpr std::size_t kReadBlock = std::size_t{1} << 16;
+constexpr std::size_t kOutputBlock = std::size_t{1} << 16;
+constexpr std::size_t kLineEndSize = sizeof kLineEnd - 1;
+constexpr std::size_t kLongestOutputLine = kMostDecimalDigits + kLineEndSize;
+
+// The output lines not yet written, and the start of a line that the end of a read cut off.
+struct ListState {
+  std::unique_ptr<char[]> output;
+  std::size_t pending;
+  Text cut;       // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
+  bool overlong;  // the line read so far is already too long: its bytes are dropped
+};
+
+// Writes the output lines held back; false when the write failed.
+bool Flush(ListState& state) {
+  std::size_t count = state.pending;
+  state.pending = 0;
+  return StdoutBlock(state.output.get(), count);
+}
+
+// Converts one line into an output line, dropping a CR that stood right before its LF; false when
+// a write failed.
+bool PutLine(ListState& state, std::string_view line, bool overlong, bool ended_by_lf) {
+  if (ended_by_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (state.pending + kLongestOutputLine > kOutputBlock && !Flush(state)) return false;
+  char* out = state.output.get() + state.pending;
+  std::uint32_t value = overlong || line.size() > kLongestListLine ? 0 : ConvertAddress(line);
+  std::size_t length = value != 0 ? static_cast<std::size_t>(PutDecimalDigits(value, out)) : 0;
+  std::memcpy(out + length, kLineEnd, kLineEndSize);
+  state.pending += length + kLineEndSize;
+  return true;
+}
+
+// Keeps bytes of a line that goes on in the next read, or drops them once it is too long.
+void KeepCut(ListState& state, const char* begin, const char* end) {
+  if (state.overlong) return;
+  std::size_t count = static_cast<std::size_t>(end - begin);
+  if (state.cut.size() + count > kLongestListLine + 1) {
+    state.overlong = true;
+    state.cut.clear();
+    return;
+  }
+  state.cut.append(begin, count);
+}
+
+// The lines of one read; false when a write failed.
+bool PutLines(ListState& state, const char* at, const char* end) {
+  while (at != end) {
+    const char* lf =
+        static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (lf == nullptr) {
+      KeepCut(state, at, end);
+      return true;
+    }
+    bool written;
+    if (state.cut.empty() && !state.overlong) {
+      written =
+          PutLine(state, std::string_view(at, static_cast<std::size_t>(lf - at)), false, true);
+    } else {
+      KeepCut(state, at, lf);
+      written = PutLine(state, state.cut, state.overlong, true);
+      state.cut.clear();
+      state.overlong = false;
+    }
+    if (!written) return false;
+    at = lf + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunAddressList() {
+  ListState state = {std::make_unique_for_overwrite<char[]>(kOutputBlock), 0, Text(), false};
+  std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);
+  for (;;) {
+    std::size_t got = StdinRead(input.get(), kReadBlock);
+    if (got == 0) break;
+    if (!PutLines(state, input.get(), input.get() + got) || !Flush(state)) return;
+  }
+  // The last line without an LF counts, unless a failed read cut it.
+  if (!StdinFailed() && (!state.cut.empty() || state.overlong) &&
+      !PutLine(state, state.cut, state.overlong, false)) {
+    return;
+  }
+  Flush(state);
+}

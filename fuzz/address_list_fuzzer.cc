@@ -1,0 +1,80 @@
+// The address list on the in-memory console: any bytes as standard input, in reads of sizes that
+// the input chooses. Every output line must be the reference rule's value of its input line, one
+// output line for each input line, in order, and nothing else.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/decimal_text.h"
+#include "base/numeric_mode.h"
+#include "base/text.h"
+#include "console/host_state.h"
+#include "console/stdin_channel.h"
+#include "console/stdout_channel.h"
+#include "flow/address_list.h"
+#include "tests/reference/reference_rules.h"
+#include "tests/support/memory_console.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::size_t line, const Text& text) {
+  std::fprintf(stderr, "%s at line %zu, %zu bytes:", what, line, text.size());
+  for (unsigned char c : text) std::fprintf(stderr, " %02X", c);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  LoadNumericMode();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte sets the reads' sizes: 1 to 32 bytes, growing by one from read to read.
+  const std::size_t first_read = 1 + data[0] % 32;
+  const Text input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  memcon::Reset();
+  host_state = {};
+  ResetStdoutLost();
+  ResetStdin();
+  memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
+  memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+  host_state.input_handle = memcon::StdInput();
+  host_state.output_handle = memcon::StdOutput();
+  std::vector<memcon::ReadStep> reads;
+  for (std::size_t at = 0, step = first_read; at < input.size(); at += step, ++step) {
+    reads.push_back({input.substr(at, step)});
+  }
+  memcon::ScriptInput(memcon::StdInput(), reads);
+  RunAddressList();
+  if (StdoutLost() || StdinFailed()) Fail("a channel failed", 0, input);
+
+  // The expected output, line by line.
+  std::string expected;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < input.size(); ++lines) {
+    std::size_t lf = input.find('\n', start);
+    bool ended = lf != Text::npos;
+    Text line = input.substr(start, ended ? lf - start : Text::npos);
+    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+    std::uint32_t value = reference::AddressFieldByField(line);
+    expected += (value == 0 ? Text() : DecimalText(value)) + kLineEnd;
+    start = ended ? lf + 1 : input.size();
+  }
+  const std::string output = memcon::Written(memcon::StdOutput());
+  if (output != expected) {
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < output.size() && i < expected.size() && output[i] == expected[i];
+         ++i) {
+      if (output[i] == '\n') ++line;
+    }
+    Fail("the output differs from the reference", line, input);
+  }
+  return 0;
+}

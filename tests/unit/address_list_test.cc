@@ -1,0 +1,293 @@
+// The address list on the in-memory console: the line rules, every line against the reference
+// rule, the order of reads and writes, the failures, the console's line mode, and the list's place
+// in the main flow.
+#include "flow/address_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/decimal_text.h"
+#include "base/text_ops.h"
+#include "console/command_line.h"
+#include "console/console_setup.h"
+#include "console/display.h"
+#include "console/host_state.h"
+#include "console/stdin_channel.h"
+#include "console/stdout_channel.h"
+#include "flow/main_flow.h"
+#include "tests/reference/reference_rules.h"
+#include "tests/support/memory_console.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Steps = std::vector<memcon::ReadStep>;
+
+const std::string kEnd = kLineEnd;
+
+// The output of these lines: each and the line end.
+std::string Output(const Lines& lines) {
+  std::string output;
+  for (const std::string& line : lines) output += line + kEnd;
+  return output;
+}
+
+class AddressListTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    memcon::Reset();
+    host_state = {};
+    ResetStdoutLost();
+    ResetStdin();
+    // Standard input and output redirected to files.
+    memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
+    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+    host_state.input_handle = memcon::StdInput();
+    host_state.output_handle = memcon::StdOutput();
+  }
+
+  // The list over these reads; gives what reached standard output.
+  std::string Run(const Steps& steps) {
+    memcon::ScriptInput(memcon::StdInput(), steps);
+    RunAddressList();
+    return memcon::Written(memcon::StdOutput());
+  }
+
+  // The reads and writes, in order: R for ReadFile, W for WriteFile.
+  static std::string Traffic() {
+    std::string traffic;
+    for (const std::string& name : memcon::CallNames()) {
+      if (name == "ReadFile") traffic += 'R';
+      if (name == "WriteFile") traffic += 'W';
+    }
+    return traffic;
+  }
+};
+
+struct LineCase {
+  const char* what;
+  Steps reads;
+  Lines output;
+};
+
+const std::string kAtLimit = std::string(kLongestListLine - 7, ' ') + "1.2.3.4";
+const std::string kPastLimit = " " + kAtLimit;
+
+TEST_F(AddressListTest, LineRules) {
+  const LineCase cases[] = {
+      {"no input", {}, {}},
+      {"LF ends a line", {{"192.168.0.1\n1.2.3.4\n"}}, {"3232235521", "16909060"}},
+      {"a CR right before the LF is dropped", {{"1.2.3.4\r\n\r\n"}}, {"16909060", ""}},
+      {"a CR elsewhere is part of the line",
+       {{"\r1.2.3.4\n1.2.3.4\r\r\n\r\r\n"}},
+       {"131844", "16909060", ""}},
+      {"a last line without LF counts", {{"1.2.3.4\n10.0.0.1"}}, {"16909060", "167772161"}},
+      {"empty lines", {{"\n\n1.2.3.4\n\n"}}, {"", "", "16909060", ""}},
+      {"NUL is part of the line",
+       {{std::string("1.2.3.4\0\n\0\n1.2\0.3.4\n", 19)}},
+       {"16909060", "", "16909060"}},
+      {"invalid addresses", {{"0.0.0.0\nabc\n256.0.0.1\n1.2.3\n"}}, {"", "", "", ""}},
+      {"the lenient reading",
+       {{"&HC0.&HA8.0.1\n 1 . 2 . 3 . 4 \n25e-1.0.0.0\n"}},
+       {"3232235521", "16909060", "33554432"}},
+      {"a line split across two reads",
+       {{"192.16"}, {"8.0.1\n1.2"}, {".3.4"}},
+       {"3232235521", "16909060"}},
+      {"a CR and its LF in two reads", {{"1.2.3.4\r"}, {"\n"}}, {"16909060"}},
+      {"a read ending right after an LF", {{"1.2.3.4\n"}, {"5.6.7.8\n"}}, {"16909060", "84281096"}},
+      {"a line at the limit",
+       {{kAtLimit + "\n" + kAtLimit + "\r\n" + kAtLimit}},
+       {"16909060", "16909060", "16909060"}},
+      {"a line past the limit, then one within",
+       {{kPastLimit + "\n5.6.7.8\n" + kPastLimit + "\r\n" + kPastLimit}},
+       {"", "84281096", "", ""}},
+      {"a line far past the limit in small reads",
+       {{std::string(3 * kLongestListLine, '1')}, {"\n1.2.3.4"}},
+       {"", "16909060"}},
+  };
+  for (const LineCase& c : cases) {
+    SetUp();
+    EXPECT_EQ(memcon::Escape(Run(c.reads)), memcon::Escape(Output(c.output))) << c.what;
+    EXPECT_FALSE(StdoutLost() || StdinFailed()) << c.what;
+  }
+}
+
+// Random lines of the bytes that matter to the conversion, in reads of random sizes: each output
+// line is the reference rule's value of its input line.
+TEST_F(AddressListTest, EveryLineAgreesWithTheReferenceRule) {
+  const std::string alphabet("0123456789....  eE+-&HhOoBbx\r\0\xff", 32);
+  std::mt19937 random(16);
+  Lines lines;
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    if (i % 3 == 0) {
+      for (int field = 0; field < 4; ++field) {
+        if (field > 0) line += '.';
+        line += std::to_string(random() % 300);
+      }
+    } else {
+      for (int n = static_cast<int>(random() % 24); n > 0; --n) line += alphabet[random() % 32];
+    }
+    lines.push_back(line);
+    input += line + "\n";
+  }
+  Steps reads;
+  for (std::size_t at = 0; at < input.size();) {
+    std::size_t size = 1 + random() % 5000;
+    reads.push_back({input.substr(at, size)});
+    at += size;
+  }
+  Lines expected;
+  for (std::string line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::uint32_t value = reference::AddressFieldByField(line);
+    expected.push_back(value == 0 ? "" : DecimalText(value));
+  }
+  EXPECT_EQ(Run(reads), Output(expected));
+}
+
+TEST_F(AddressListTest, WhatWasConvertedGoesOutBeforeTheNextRead) {
+  Run({{"1.2.3.4\n5.6"}, {".7.8\n"}, {"9.9.9.9"}});
+  EXPECT_EQ(Traffic(), "RWRWRRW");
+  EXPECT_EQ(memcon::Writes(memcon::StdOutput()),
+            (Lines{"16909060" + kEnd, "84281096" + kEnd, "151587081" + kEnd}));
+}
+
+TEST_F(AddressListTest, LargeInputGoesOutInLargeBlocks) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "255.255.255.255\n";
+  std::string output = Run({{input}});
+  ASSERT_EQ(output.size(), 100000 * (10 + kEnd.size()));
+  Lines writes = memcon::Writes(memcon::StdOutput());
+  ASSERT_LT(writes.size(), 30u);
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i) EXPECT_GT(writes[i].size(), 30000u);
+}
+
+TEST_F(AddressListTest, FailedWriteEndsAtOnceWithoutReadingOn) {
+  memcon::InjectWrite(ERROR_NO_DATA, 0);
+  Run({{"1.2.3.4\n"}, {"5.6.7.8\n"}});
+  EXPECT_TRUE(StdoutLost());
+  EXPECT_EQ(Traffic(), "RW");
+  EXPECT_EQ(memcon::InputStepsLeft(memcon::StdInput()), 1u);
+}
+
+struct ReadEnd {
+  const char* what;
+  memcon::Kind kind;
+  DWORD last_error;
+  bool failed;
+  Lines output;
+};
+
+// A failed read ends the list after what was converted is written; the line it cut is not
+// converted, since its rest may be missing. The end of a pipe is the end of input, and on a
+// console a read broken off by Ctrl+C is made again.
+TEST_F(AddressListTest, ReadFailuresAndEnds) {
+  const ReadEnd cases[] = {
+      {"read fault", memcon::Kind::kFile, ERROR_READ_FAULT, true, {"16909060"}},
+      {"invalid handle", memcon::Kind::kFile, ERROR_INVALID_HANDLE, true, {"16909060"}},
+      {"aborted on a file", memcon::Kind::kFile, ERROR_OPERATION_ABORTED, true, {"16909060"}},
+      {"end of a pipe", memcon::Kind::kFile, ERROR_BROKEN_PIPE, false, {"16909060", "5"}},
+      {"Ctrl+C on a console",
+       memcon::Kind::kKeyboard,
+       ERROR_OPERATION_ABORTED,
+       false,
+       {"16909060", "84281096"}},
+  };
+  for (const ReadEnd& c : cases) {
+    SetUp();
+    memcon::SetKind(memcon::StdInput(), c.kind);
+    std::string output = Run({{"1.2.3.4\n5."}, {"", c.last_error}, {"6.7.8\n"}});
+    if (c.last_error == ERROR_BROKEN_PIPE) {
+      EXPECT_EQ(output, Output({"16909060", ""})) << c.what;  // "5." is the last line
+    } else {
+      EXPECT_EQ(output, Output(c.output)) << c.what;
+    }
+    EXPECT_EQ(StdinFailed(), c.failed) << c.what;
+    EXPECT_FALSE(StdoutLost()) << c.what;
+  }
+}
+
+// On a console the lines echo and edit as usual, and a line that begins with Ctrl+Z ends the list.
+TEST_F(AddressListTest, ConsoleInputReadsLinesWithEchoAndEditing) {
+  memcon::SetKind(memcon::StdInput(), memcon::Kind::kKeyboard);
+  memcon::SetConsoleModeValue(memcon::StdInput(), 0);  // as the start-up left it
+  Run({{"1.2.3.4\r\n"}, {"\x1A\r\n"}, {"5.6.7.8\r\n"}});
+  EXPECT_EQ(memcon::ConsoleMode(memcon::StdInput()),
+            static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  Lines calls = memcon::Calls();
+  EXPECT_EQ(calls[0], "GetConsoleMode(in)");
+  EXPECT_EQ(calls[1], "SetConsoleMode(in,0x7)");
+  EXPECT_EQ(memcon::Written(memcon::StdOutput()), "16909060" + kEnd);
+  // A redirected standard input keeps its mode untouched, and Ctrl+Z is a byte of its line.
+  SetUp();
+  EXPECT_EQ(Run({{"1.2.3.4\n"}, {"\x1A\n1.2.3.4"}}), Output({"16909060", "", "16909060"}));
+  EXPECT_TRUE(memcon::CallsNamed("SetConsoleMode").empty());
+}
+
+struct RunCase {
+  const char* tail;
+  Lines screen;
+  std::string standard_output;
+};
+
+// The whole main flow with "-" as the address: the banner as in every run, no message for an
+// invalid line, and the arguments' other rules unchanged.
+TEST(AddressListFlowTest, HyphenAsTheAddressReadsTheList) {
+  const Lines banner = {"Tavrix, (c) 2026 the Tavrix developers - ip-tools.tavrix.invalid",
+                        "Tavrix.exe converter version 1.0.1.2", "Run Tavrix /? for help"};
+  const std::string list = "1.2.3.4\nabc\n";
+  const std::string converted = "16909060" + kEnd + kEnd;
+  const RunCase cases[] = {
+      {"/b -", {}, converted},
+      {"-", banner, converted},
+      {"- /b 5.6.7.8", {}, converted},
+      {"\"-\" /b", {}, converted},
+      {"/b 5.6.7.8 -", {}, "84281096" + kEnd},
+      {"/b - /?", {banner[0], "USAGE:"}, ""},
+      {"/b --", {"Invalid IP address!"}, ""},
+  };
+  for (const RunCase& c : cases) {
+    memcon::Reset();
+    memcon::SetScreenSize(100, 30);
+    memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
+    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+    memcon::ScriptInput(memcon::StdInput(), {{list}});
+    memcon::SetCommandLine(std::string("tavrix ") + c.tail);
+    host_state = {};
+    ResetDisplayState();
+    ResetStdoutLost();
+    ResetStdin();
+    SetUpConsole();
+    FindCommandTail();
+    EXPECT_EQ(RunConverter(), 0);
+    // The screen's first rows (the help screen's first two), and nothing below the banner.
+    Lines screen;
+    for (std::size_t y = 0; y < c.screen.size(); ++y) {
+      screen.push_back(RemoveTrailingBlanks(memcon::Row(static_cast<int>(y))));
+    }
+    EXPECT_EQ(screen, c.screen) << c.tail;
+    if (c.screen.size() != 2) {
+      EXPECT_EQ(memcon::Cursor().Y, static_cast<int>(c.screen.size())) << c.tail;
+    }
+    EXPECT_EQ(memcon::Written(memcon::StdOutput()), c.standard_output) << c.tail;
+  }
+}
+
+TEST(DecimalTextTest, DigitsOfEdgeValues) {
+  for (std::uint32_t value : {0u, 7u, 9u, 10u, 99u, 100u, 65535u, 99999999u, 100000000u, 999999999u,
+                              1000000000u, 3232235521u, 4294967295u}) {
+    EXPECT_EQ(DecimalText(value), std::to_string(value));
+    char out[kMostDecimalDigits + 1] = {};
+    out[kMostDecimalDigits] = '#';
+    int count = PutDecimalDigits(value, out);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(count)), std::to_string(value));
+    EXPECT_EQ(out[kMostDecimalDigits], '#');
+  }
+}
+
+}  // namespace
