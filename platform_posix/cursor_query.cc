@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -221,6 +222,20 @@ bool AskQuietly(int input, posix::CursorAnswer* answer) {
   return placed;
 }
 
+// True when standard input or output is a pipe or a socket: the tool runs in a pipeline whose
+// other programs share its terminal, and one of them (a pager, as in tavrix -h | less) may save
+// the terminal's modes at any moment, the query's quiet ones included, and put them back when it
+// ends. No query, so no such moment: plain lines.
+bool InPipeline() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat status;
+    if (fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace posix {
@@ -242,7 +257,7 @@ bool CanAsk(int fd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
   if (!console_input_wanted) return false;
-  return tcgetsid(fd) == getsid(0) && tcgetpgrp(fd) == getpgrp();
+  return tcgetsid(fd) == getsid(0) && tcgetpgrp(fd) == getpgrp() && !InPipeline();
 }
 
 bool AskCursor(int fd, CursorAnswer* answer) {

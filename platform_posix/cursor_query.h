@@ -18,8 +18,9 @@ bool IsConsoleInput(HANDLE handle);
 void CloseConsoleInput();
 
 // True when the terminal behind the descriptor can be asked for its cursor: it understands VT
-// sequences, it is the controlling terminal that the console input reads, and the tool runs in
-// its foreground (a background process changing its modes would be stopped).
+// sequences, it is the controlling terminal that the console input reads, the tool runs in its
+// foreground (a background process changing its modes would be stopped), and not in a pipeline
+// (standard input or output a pipe), whose other programs may save the modes meanwhile.
 bool CanAsk(int fd);
 
 // What the terminal answered: its size, read during the query, and the cursor, counted from 0.

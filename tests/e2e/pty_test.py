@@ -155,6 +155,24 @@ class PipeTest(unittest.TestCase):
         done = self.run_tool("192.168.0.1", stdout=subprocess.PIPE)
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"3232235521\n", b""))
 
+    def test_a_pipeline_on_the_terminal_is_never_asked(self):
+        # tavrix -h | less: a pager beside the tool may save the terminal's modes at any moment
+        # and put them back when it quits, so the tool never makes them quiet, with its output
+        # or its input a pipe, and writes its screens as plain lines.
+        for stdin_pipe, arguments in ((False, ["-h"]), (False, ["1.2.3.4"]), (True, ["-h"])):
+            with self.subTest(stdin_pipe=stdin_pipe, arguments=arguments):
+                if stdin_pipe:
+                    run = pty_driver.run_in_terminal(["-h"], stdin="pipe",
+                                                     reply=pty_driver.answer_at(3, 1))
+                else:
+                    run = pty_driver.run_in_terminal(arguments, stdout="pipe",
+                                                     reply=pty_driver.answer_at(3, 1))
+                self.assertEqual(run.status, 0, run)
+                self.assertNotIn(CURSOR_QUERY, run.terminal, run)
+                self.assertEqual(run.modes_after, run.modes_before, run)
+                self.assertIn(b"Tavrix, (c)", run.terminal, run)
+                self.assertNotIn(b"\x1b", run.terminal, run)
+
     def test_pipe_whose_reader_has_gone(self):
         reader, writer = os.pipe()
         os.close(reader)

@@ -74,7 +74,7 @@ class Terminal:
         self.process = None
 
     def start(self, argv, stdout="terminal", stderr="terminal", close_stdout=False,
-              term="xterm"):
+              term="xterm", stdin="terminal"):
         """Starts argv in a session of its own on the terminal, its standard input; standard
         output and error are the terminal unless given (a descriptor, or subprocess.DEVNULL),
         and close_stdout starts it with descriptor 1 closed. TERM is a VT terminal's, whatever
@@ -91,7 +91,8 @@ class Terminal:
             stdout = None
         elif stdout == "terminal":
             stdout = slave
-        self.process = subprocess.Popen(argv, stdin=slave, stdout=stdout,
+        self.process = subprocess.Popen(argv, stdin=slave if stdin == "terminal" else stdin,
+                                        stdout=stdout,
                                         stderr=slave if stderr == "terminal" else stderr,
                                         preexec_fn=become_terminal_child,
                                         env=dict(os.environ, TERM=term))
@@ -163,7 +164,7 @@ def run_plain(arguments, stdout=subprocess.PIPE, close_stdout=False, timeout=RUN
 
 def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal",
                     close_stdout=False, background=False, timeout=RUN_TIMEOUT,
-                    stderr="terminal"):
+                    stderr="terminal", stdin="terminal"):
     """Runs the tool on a fresh pseudo-terminal that is its controlling terminal, standard
     input and standard error, and its standard output unless stdout is "pipe" or close_stdout.
 
@@ -171,7 +172,8 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
     otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back,
     and the device attributes answered after them, as a VT terminal does.
     background: run the tool as a background job of a shell that owns the terminal.
-    stderr: "null" puts standard error on /dev/null."""
+    stderr: "null" puts standard error on /dev/null.
+    stdin: "pipe" gives the tool an empty pipe as standard input instead of the terminal."""
     terminal = Terminal(rows, columns)
     out_read = None
     exited = None
@@ -180,14 +182,21 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
         out_target = "terminal"
         if stdout == "pipe":
             out_read, out_target = os.pipe()
+        in_read = in_write = None
+        if stdin == "pipe":
+            in_read, in_write = os.pipe()
+            os.close(in_write)
         start = time.monotonic()
         try:
             process = terminal.start(command(*arguments, background=background),
                                      stdout=out_target, close_stdout=close_stdout,
-                                     stderr=subprocess.DEVNULL if stderr == "null" else stderr)
+                                     stderr=subprocess.DEVNULL if stderr == "null" else stderr,
+                                     stdin="terminal" if in_read is None else in_read)
         finally:
             if out_read is not None:
                 os.close(out_target)
+            if in_read is not None:
+                os.close(in_read)
         deadline = start + timeout
         replies = 0
         readers = [out_read] if out_read is not None else []
