@@ -102,11 +102,7 @@ class CursorQueryTest(unittest.TestCase):
         self.assertNotIn(CURSOR_QUERY, t.output)
         self.assertTrue(t.output.endswith(b"Invalid IP address!\r\n"), t.output)
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-        quiet = termios.tcgetattr(t.slave)
-        quiet[3] &= ~termios.ICANON
-        quiet[6][termios.VMIN], quiet[6][termios.VTIME] = 0, 0
-        termios.tcsetattr(t.slave, termios.TCSANOW, quiet)
-        self.assertEqual(os.read(t.slave, 100), b"ls")
+        self.assertEqual(t.pending_input(), b"ls")
 
     def test_a_terminal_that_answers_all_but_the_cursor_query(self):
         # Its answer to the device attributes says at once that no cursor report will come.

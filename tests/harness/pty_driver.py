@@ -64,14 +64,16 @@ def set_size(fd, rows, columns):
 
 class Terminal:
     """A pseudo-terminal of rows x columns; a program started on it has it as its controlling
-    terminal. output collects what the master side has read."""
+    terminal, in a session of its own (one at a time: a terminal controls one session).
+    output collects what the master side has read."""
 
     def __init__(self, rows=24, columns=80):
         self.master, self.slave = os.openpty()
         set_size(self.slave, rows, columns)
         self.modes = termios.tcgetattr(self.slave)  # as the terminal was before any run
         self.output = b""
-        self.process = None
+        self.process = None  # the program started last
+        self.processes = []  # every program started on it
 
     def start(self, argv, stdout="terminal", stderr="terminal", close_stdout=False,
               term="xterm", stdin="terminal"):
@@ -96,11 +98,12 @@ class Terminal:
                                         stderr=slave if stderr == "terminal" else stderr,
                                         preexec_fn=become_terminal_child,
                                         env=dict(os.environ, TERM=term))
+        self.processes.append(self.process)
         return self.process
 
-    def start_tool(self, *arguments, term="xterm"):
-        """Starts the tool with the arguments on the terminal, as start() does."""
-        return self.start(command(*arguments), term=term)
+    def start_tool(self, *arguments, **options):
+        """Starts the tool with the arguments on the terminal, with start()'s options."""
+        return self.start(command(*arguments), **options)
 
     def read_some(self):
         """What the master side has now; it must be readable."""
@@ -108,22 +111,59 @@ class Terminal:
         self.output += data
         return data
 
-    def read_until(self, marker, seconds=10):
+    def read_until(self, marker, seconds=10, count=1):
+        """Reads until the output holds marker count times."""
         deadline = time.monotonic() + seconds
-        while marker not in self.output:
+        while self.output.count(marker) < count:
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([self.master], [], [], left)[0]:
-                raise AssertionError(f"no {marker!r} in {self.output!r}")
+                raise AssertionError(f"no {marker!r} (x{count}) in {self.output!r}")
             self.read_some()
         return self.output
 
-    def finish(self, timeout=10):
-        """Waits for the program to end and returns its exit status; all its output is then
-        read. The terminal stays open."""
-        status = self.process.wait(timeout=timeout)
-        while select.select([self.master], [], [], 0)[0] and self.read_some():
-            pass
+    def read_for(self, seconds):
+        """Reads what comes within the given time, and then what is there already."""
+        deadline = time.monotonic() + seconds
+        while select.select([self.master], [], [], max(0, deadline - time.monotonic()))[0]:
+            if not self.read_some():
+                break
+
+    def finish(self, process=None, timeout=10):
+        """Waits for the program (the last one started unless given) to end and returns its
+        exit status; its output, still on its way through the kernel, is then read. The
+        terminal stays open."""
+        status = (process or self.process).wait(timeout=timeout)
+        self.read_for(0.05)
         return status
+
+    def wait_with_usage(self, process=None, timeout=10):
+        """Waits for the program to end; returns its exit status and its resource usage."""
+        process = process or self.process
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid:
+                process.returncode = os.waitstatus_to_exitcode(status)
+                return process.returncode, usage
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{process.args[:3]}...: no end within {timeout} s")
+            time.sleep(0.005)
+
+    def pending_input(self):
+        """What the next reader of the terminal gets, read at once without waiting for a line
+        end; the modes are then put back."""
+        modes = termios.tcgetattr(self.slave)
+        quiet = termios.tcgetattr(self.slave)
+        quiet[3] &= ~termios.ICANON
+        quiet[6][termios.VMIN], quiet[6][termios.VTIME] = 0, 0
+        termios.tcsetattr(self.slave, termios.TCSANOW, quiet)
+        try:
+            got = b""
+            while chunk := os.read(self.slave, 4096):
+                got += chunk
+        finally:
+            termios.tcsetattr(self.slave, termios.TCSANOW, modes)
+        return got
 
     def hang_up(self):
         """Closes the terminal's own side, then reads what the program left on it."""
@@ -131,18 +171,41 @@ class Terminal:
         self.slave = None
         self.output += drain(self.master)
 
+    def close_window(self):
+        """Closes the master side, as a terminal window that is closed: the kernel hangs the
+        terminal up."""
+        os.close(self.master)
+        self.master = None
+
     def close(self):
-        """Ends the program if it still runs, with its process group, and closes the terminal."""
-        if self.process and self.process.poll() is None:
-            try:
-                os.killpg(self.process.pid, signal.SIGKILL)
-            except OSError:
-                self.process.kill()
-            self.process.wait()
+        """Ends every program started on the terminal that still runs, with all of its
+        session (its background jobs included), and closes the terminal."""
+        for process in self.processes:
+            _kill_session(process.pid)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
         for fd in (self.master, self.slave):
             if fd is not None:
                 os.close(fd)
         self.master = self.slave = None
+
+
+def _kill_session(session):
+    """Kills every process of a session."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as stat:
+                fields = stat.read().rsplit(b")", 1)[1].split()
+        except OSError:
+            continue  # gone meanwhile
+        if int(fields[3]) == session:
+            try:
+                os.kill(int(entry), signal.SIGKILL)
+            except OSError:
+                pass
 
 
 def run_plain(arguments, stdout=subprocess.PIPE, close_stdout=False, timeout=RUN_TIMEOUT):

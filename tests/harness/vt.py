@@ -16,6 +16,24 @@ def cursor_report(row, column):
 ATTRIBUTES_QUERY = b"\x1b[c"
 ATTRIBUTES_ANSWER = b"\x1b[?1;2c"
 
+# The modes that the tool asks about (DECRQM) ahead of the cursor: origin mode, a DEC private
+# mode, and insert mode, an ANSI one. A VT terminal reports each (DECRPM) as set or reset.
+ORIGIN_MODE = b"?6"
+INSERT_MODE = b"4"
+SET, RESET = 1, 2
+
+
+def mode_query(mode):
+    return b"\x1b[%s$p" % mode
+
+
+def mode_report(mode, state):
+    return b"\x1b[%s;%d$y" % (mode, state)
+
+
+# Everything the tool asks the terminal, in the one write that it sends.
+QUERIES = mode_query(ORIGIN_MODE) + mode_query(INSERT_MODE) + CURSOR_QUERY + ATTRIBUTES_QUERY
+
 # The kinds of control sequence that the terminal layer may send.
 _CSI = rb"\x1b\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]"
 _STRING = rb"\x1b[\]P_^][^\x07\x1b]*(?:\x07|\x1b\\)"
