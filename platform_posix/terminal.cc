@@ -72,6 +72,9 @@ void WriteDrawing() {
   }
 }
 
+// True when the run is in the foreground of the terminal: only then does it take turns on it.
+bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
 }  // namespace
 
 namespace posix {
@@ -100,6 +103,9 @@ Text& Drawing() {
     drawing +=
         "\x1b"
         "7";
+  } else if (drawing.empty() && InForeground(terminal.fd)) {
+    // Plain lines take turns too, so that another run's number never lands inside them.
+    TakeTurn(terminal.fd);
   }
   return drawing;
 }
@@ -113,7 +119,7 @@ void FlushDisplay() {
 
 void BeforeWrite(int fd) {
   WriteDrawing();
-  if (IsTerminal(fd) && tcgetpgrp(fd) == getpgrp()) {
+  if (IsTerminal(fd) && InForeground(fd)) {
     TakeTurn(fd);
   } else {
     ReleaseTurn();
