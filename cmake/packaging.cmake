@@ -175,10 +175,15 @@ if(TAVRIX_TESTS)
     add_test(NAME packaging.install
              COMMAND /usr/bin/python3 ${tavrix_package_check} install
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/install)
+    # lintian says nothing at all about the hardened tool that ships.
+    set(hardened "")
+    if(TAVRIX_HARDENING AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
+      set(hardened --hardened)
+    endif()
     add_test(NAME packaging.deb
              COMMAND /usr/bin/python3 ${tavrix_package_check} deb
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/deb
-                     --version ${PROJECT_VERSION})
+                     --version ${PROJECT_VERSION} ${hardened})
     # Both run the build's install script, which writes its manifest into the build directory.
     set_tests_properties(packaging.install packaging.deb PROPERTIES RESOURCE_LOCK tavrix_install)
   endif()

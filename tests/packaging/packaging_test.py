@@ -3,7 +3,7 @@
 
   packaging_test.py man --page doc/tavrix.1 --version 1.0.1.2
   packaging_test.py install --build BUILD --scratch DIR
-  packaging_test.py deb --build BUILD --scratch DIR --version 1.0.1.2
+  packaging_test.py deb --build BUILD --scratch DIR --version 1.0.1.2 [--hardened]
   packaging_test.py zip --build BUILD --scratch DIR --source SRC --wine-run tests/win32/wine-run
 """
 
@@ -246,10 +246,14 @@ def check_deb(args):
         size = int(header[48:58])
         offset += 60 + size + size % 2
 
-    # Debian's own check prints nothing at all, every hint included; each override says why.
+    # Debian's own check: no errors and no warnings; for the hardened tool that ships, nothing at
+    # all, every hint included (a sanitizer build lacks the hardening, and lintian says so). Each
+    # override says why.
     if check(shutil.which("lintian"), "lintian is not installed (tools/setup installs it)"):
         linted = run(["lintian", "--display-info", "--pedantic", deb])
-        check(linted.returncode == 0 and linted.stdout == "",
+        complaints = [line for line in linted.stdout.splitlines()
+                      if args.hardened or line.startswith(("E:", "W:"))]
+        check(linted.returncode == 0 and complaints == [],
               f"lintian:\n{linted.stdout}{linted.stderr}")
         shown = run(["lintian", "--display-info", "--pedantic", "--show-overrides", deb])
         lines = shown.stdout.splitlines()
@@ -380,6 +384,8 @@ def main():
     parser.add_argument("--version")
     parser.add_argument("--wine-run")
     parser.add_argument("--source")
+    parser.add_argument("--hardened", action="store_true",
+                        help="the tool is built with the hardening flags, as it ships")
     args = parser.parse_args()
     {"man": check_man, "install": check_install, "deb": check_deb, "zip": check_zip}[args.what](args)
     for failure in failures:
