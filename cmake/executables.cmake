@@ -17,17 +17,24 @@ function(tavrix_tool target)
     if(T_STRIP)
       target_link_options(${target} PRIVATE -s)
     endif()
+    # Terminal-server aware, so that a Remote Desktop session gives it no per-user compatibility
+    # mapping of the Windows folder; the subsystem version of Windows 7 (6.1), the oldest system
+    # that the manifest names, rather than ld's default of 4.0.
+    target_link_options(${target} PRIVATE LINKER:--tsaware LINKER:--major-subsystem-version,6
+                                          LINKER:--minor-subsystem-version,1)
   else()
     add_executable(${target} ${CMAKE_SOURCE_DIR}/main/main-posix.cc
                              ${CMAKE_SOURCE_DIR}/main/version_record-posix.cc)
     target_link_libraries(${target} PRIVATE tavrix_startup tavrix_platform_posix
                                             tavrix_build_settings tavrix_hardening)
-    if(TAVRIX_STATIC AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
-      # The linker's separate code segment is kept: merging it (-z noseparate-code) would save
-      # three page faults a start, but would make read-only data executable.
-      target_link_options(${target} PRIVATE -static)
-    endif()
+    # The linker's separate code segment is kept: merging it (-z noseparate-code) would save
+    # three page faults a start, but would make read-only data executable.
+    tavrix_static_link(${target})
     tavrix_gc_sections(${target})
+    # No .comment section: the compilers' version strings that the static run-time brings are of
+    # no use in the program, and Debian asks for them to go.
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${target}>)
   endif()
   tavrix_warnings(${target})
   if(T_OUTPUT_NAME)

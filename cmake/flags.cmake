@@ -47,6 +47,21 @@ if(TAVRIX_HARDENING AND NOT WIN32 AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
   target_link_options(tavrix_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 
+# Position-independent code for the native build, so that the static tool is a static PIE
+# (tavrix_static_link) whose address is randomised.
+if(NOT WIN32)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
+# A static program is a static PIE: it relocates itself at start-up, so that the kernel loads it
+# at a random address like any other program. The tool and the benchmarks' C yardsticks, which
+# pay for the tool's hardening, link so. The sanitizers cannot link statically.
+function(tavrix_static_link target)
+  if(NOT WIN32 AND TAVRIX_STATIC AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
+    target_link_options(${target} PRIVATE -static-pie)
+  endif()
+endfunction()
+
 # The native tool drops the code and data that no run reaches: every function and object in a
 # section of its own, so that the tool's link (tavrix_gc_sections) can leave out the
 # unreferenced ones, ours and the static run-time's alike.

@@ -9,6 +9,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The same for the packages' folders, and the .zip's times in UTC.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/before-packing.cmake)
+# The same script again after packing: the packages' own headers made independent of the
+# packer's umask and user and group IDs.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/before-packing.cmake)
 
 set(tavrix_maintainer "The Tavrix developers <developers@tavrix.invalid>")
 set(CPACK_PACKAGE_NAME tavrix)
@@ -43,6 +46,18 @@ if(WIN32)
 else()
   if(TARGET tavrix)
     install(TARGETS tavrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The strip that `cmake --install --strip` and cpack run has its status ignored, so a strip
+    # that cannot read the tool would leave it unstripped, silently; it is run again here, and a
+    # failure ends the install.
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        set(tool \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavrix\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${tool}\" RESULT_VARIABLE status
+                        ERROR_VARIABLE complaint)
+        if(NOT status EQUAL 0)
+          message(FATAL_ERROR \"${CMAKE_STRIP} could not strip \${tool}: \${complaint}\")
+        endif()
+      endif()")
   endif()
 
   # The licence as a machine-readable copyright file: its permission text, indented, with "."
@@ -68,19 +83,19 @@ else()
   file(CONFIGURE OUTPUT ${tavrix_copyright} CONTENT "${copyright_text}" @ONLY)
 
   # The man page and the changelog, compressed as Debian wants them: the most, and with no name
-  # or time stamp in the gzip header.
+  # or time stamp in the gzip header. They are made when the build is configured, so that the
+  # install and cpack work from any build, one of the tool alone included.
   find_program(TAVRIX_GZIP gzip REQUIRED)
-  set(tavrix_compressed "")
   foreach(document tavrix.1 changelog)
-    set(compressed ${CMAKE_BINARY_DIR}/doc/${document}.gz)
-    add_custom_command(
-      OUTPUT ${compressed}
-      COMMAND ${TAVRIX_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/${document} > ${compressed}
-      DEPENDS ${CMAKE_SOURCE_DIR}/doc/${document}
-      COMMENT "Compressing doc/${document}")
-    list(APPEND tavrix_compressed ${compressed})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${CMAKE_SOURCE_DIR}/doc/${document})
+    execute_process(COMMAND ${TAVRIX_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/${document}
+                    OUTPUT_FILE ${CMAKE_BINARY_DIR}/doc/${document}.gz
+                    RESULT_VARIABLE gzip_status)
+    if(NOT gzip_status EQUAL 0)
+      message(FATAL_ERROR "gzip failed on doc/${document}: ${gzip_status}")
+    endif()
   endforeach()
-  add_custom_target(tavrix_documents ALL DEPENDS ${tavrix_compressed})
 
   install(FILES ${CMAKE_BINARY_DIR}/doc/tavrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${tavrix_copyright} ${CMAKE_BINARY_DIR}/doc/changelog.gz
@@ -99,11 +114,39 @@ else()
     get_target_property(tavrix_link_options tavrix LINK_OPTIONS)
   endif()
   find_program(TAVRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if("-static" IN_LIST tavrix_link_options)
+  if("-static-pie" IN_LIST tavrix_link_options OR "-static" IN_LIST tavrix_link_options)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
     # The static link is deliberate (it halves the start-up time); lintian is told so.
     install(FILES ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tavrix)
+    # Debian names the source packages of what a static program holds in Static-Built-Using:
+    # the C library and GCC's C++ run-time, found by the files that the compiler links.
+    set(built_using "")
+    find_program(TAVRIX_DPKG_QUERY dpkg-query)
+    if(TAVRIX_DPKG_QUERY)
+      foreach(archive libc.a libstdc++.a)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive}
+                        OUTPUT_VARIABLE archive_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        file(REAL_PATH "${archive_path}" archive_path)
+        execute_process(COMMAND ${TAVRIX_DPKG_QUERY} --search ${archive_path}
+                        OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
+        string(REGEX REPLACE "^([^:, ]+).*" "\\1" owner "${owner}")
+        if(status EQUAL 0)
+          execute_process(
+            COMMAND ${TAVRIX_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})"
+                    ${owner}
+            OUTPUT_VARIABLE source RESULT_VARIABLE status ERROR_QUIET)
+          if(status EQUAL 0 AND NOT source IN_LIST built_using)
+            list(APPEND built_using "${source}")
+          endif()
+        endif()
+      endforeach()
+    endif()
+    if(built_using)
+      list(JOIN built_using ", " built_using)
+      # CPack has no variable for the field: it follows the Homepage field's line.
+      string(APPEND CPACK_DEBIAN_PACKAGE_HOMEPAGE "\nStatic-Built-Using: ${built_using}")
+    endif()
   elseif(TAVRIX_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
@@ -132,10 +175,15 @@ if(TAVRIX_TESTS)
     add_test(NAME packaging.install
              COMMAND ${Python3_EXECUTABLE} ${tavrix_package_check} install
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/install)
+    # lintian says nothing at all about the hardened tool that ships.
+    set(hardened "")
+    if(TAVRIX_HARDENING AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
+      set(hardened --hardened)
+    endif()
     add_test(NAME packaging.deb
              COMMAND ${Python3_EXECUTABLE} ${tavrix_package_check} deb
                      --build ${CMAKE_BINARY_DIR} --scratch ${tavrix_package_scratch}/deb
-                     --version ${PROJECT_VERSION})
+                     --version ${PROJECT_VERSION} ${hardened})
     # Both run the build's install script, which writes its manifest into the build directory.
     set_tests_properties(packaging.install packaging.deb PROPERTIES RESOURCE_LOCK tavrix_install)
   endif()

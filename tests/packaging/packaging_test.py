@@ -3,7 +3,7 @@
 
   packaging_test.py man --page doc/tavrix.1 --version 1.0.1.2
   packaging_test.py install --build BUILD --scratch DIR
-  packaging_test.py deb --build BUILD --scratch DIR --version 1.0.1.2
+  packaging_test.py deb --build BUILD --scratch DIR --version 1.0.1.2 [--hardened]
   packaging_test.py zip --build BUILD --scratch DIR --source SRC --wine-run tests/win32/wine-run
 """
 
@@ -60,6 +60,21 @@ def installed_files(tool):
     return sorted(INSTALLED + ([] if dynamic else [STATIC_OVERRIDE]))
 
 
+def check_elf(tool):
+    """The installed tool: stripped, without the compilers' .comment, and position-independent;
+    a tool that names no shared library is a static PIE (no interpreter), which the kernel loads
+    at a random address."""
+    header = run(["readelf", "-h", tool]).stdout
+    sections = run(["readelf", "-S", "-W", tool]).stdout
+    segments = run(["readelf", "-l", "-W", tool]).stdout
+    dynamic = run(["readelf", "-d", tool]).stdout
+    check(re.search(r"Type:\s+DYN ", header), f"{tool} is not position-independent:\n{header}")
+    for section in (".symtab", ".comment", ".debug_info"):
+        check(f" {section} " not in sections, f"{tool} holds {section}")
+    if "(NEEDED)" not in dynamic:
+        check("INTERP" not in segments, f"{tool} names no library but has an interpreter")
+
+
 def unroff(text):
     """The plain text of a roff line's escapes, as they appear in the examples."""
     for escape, plain in (("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\&", ""),
@@ -68,8 +83,14 @@ def unroff(text):
     return text
 
 
+# What a display shows on the terminal only: the tool draws it there, and it never reaches
+# standard output.
+TERMINAL_ONLY = {"Invalid IP address!"}
+
+
 def examples(page):
-    """The (command, expected standard output) pairs of the EXAMPLES section's displays."""
+    """The (command, expected standard output) pairs of the EXAMPLES section's displays; a line
+    that the terminal alone shows is left out of the expected output."""
     pairs = []
     section = None
     in_display = False
@@ -83,8 +104,9 @@ def examples(page):
         elif in_display and line.startswith("$ "):
             pairs.append([unroff(line[2:]), ""])
         elif in_display and pairs:
-            pairs[-1][1] += unroff(line) + "\n"
-    return pairs
+            pairs[-1].append(unroff(line))
+    return [(command, "".join(shown + "\n" for shown in lines if shown not in TERMINAL_ONLY),
+             lines) for command, _, *lines in pairs]
 
 
 def check_man(args):
@@ -134,18 +156,21 @@ def run_examples(page_path, bin_dir):
     standard output is a pipe and standard error a file, so nothing reaches a terminal."""
     pairs = examples(read_gzip(page_path))
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
-    for command, expected in pairs:
+    for command, expected, shown in pairs:
         result = run(["/bin/sh", "-c", command], env=env, stdin=subprocess.DEVNULL)
         check(result.returncode == 0 and result.stdout == expected,
               f"example {command!r}: status {result.returncode}, output {result.stdout!r}, "
               f"expected {expected!r}")
+        # A run with nothing on standard output shows something on the terminal all the same.
+        check(shown, f"example {command!r} shows nothing, not what a terminal shows")
     check(pairs, "the page has no examples")
 
 
 def check_install(args):
     root = fresh(os.path.join(args.scratch, "root"))
     env = dict(os.environ, DESTDIR=root)
-    result = run(["cmake", "--install", args.build, "--prefix", "/opt/tavrix"], env=env)
+    result = run(["cmake", "--install", args.build, "--prefix", "/opt/tavrix", "--strip"],
+                 env=env)
     if not check(result.returncode == 0, f"cmake --install failed:\n{result.stdout}{result.stderr}"):
         return
     prefix = os.path.join(root, "opt", "tavrix")
@@ -156,6 +181,7 @@ def check_install(args):
     tool = os.path.join(prefix, "bin", "tavrix")
     if check(os.path.isfile(tool), "no bin/tavrix"):
         check(os.stat(tool).st_mode & 0o111 == 0o111, "bin/tavrix is not executable by all")
+        check_elf(tool)
         page = os.path.join(prefix, "share", "man", "man1", "tavrix.1.gz")
         if check(os.path.isfile(page), "no share/man/man1/tavrix.1.gz"):
             check(os.stat(page).st_mode & 0o777 == 0o644, "the man page is not mode 644")
@@ -207,12 +233,34 @@ def check_deb(args):
                                    "root/root") for f in installed_files(tool)},
           f"package files {files}")
 
-    # Debian's own check: no errors and no warnings (the static link is overridden).
+    # The ar archive's members: rw-r--r--, owned by root, whatever the packer's umask and user.
+    with open(deb, "rb") as f:
+        archive = f.read()
+    offset = 8
+    while offset < len(archive):
+        header = archive[offset:offset + 60]
+        name, owner, group, mode = (header[0:16].strip(), header[28:34].strip(),
+                                    header[34:40].strip(), header[40:48].strip())
+        check((owner, group, mode) == (b"0", b"0", b"100644"),
+              f"ar member {name}: user {owner}, group {group}, mode {mode}")
+        size = int(header[48:58])
+        offset += 60 + size + size % 2
+
+    # Debian's own check: no errors and no warnings; for the hardened tool that ships, nothing at
+    # all, every hint included (a sanitizer build lacks the hardening, and lintian says so). Each
+    # override says why.
     if check(shutil.which("lintian"), "lintian is not installed (tools/setup installs it)"):
         linted = run(["lintian", "--display-info", "--pedantic", deb])
         complaints = [line for line in linted.stdout.splitlines()
-                      if line.startswith(("E:", "W:"))]
-        check(complaints == [], f"lintian:\n{linted.stdout}{linted.stderr}")
+                      if args.hardened or line.startswith(("E:", "W:"))]
+        check(linted.returncode == 0 and complaints == [],
+              f"lintian:\n{linted.stdout}{linted.stderr}")
+        shown = run(["lintian", "--display-info", "--pedantic", "--show-overrides", deb])
+        lines = shown.stdout.splitlines()
+        for number, line in enumerate(lines):
+            if line.startswith("O:"):
+                check(number and lines[number - 1].startswith("N:"),
+                      f"lintian: an override without a comment: {line}")
 
     # A dynamic tool names the C library's package; a static one depends on nothing.
     needed = run(["readelf", "-d", tool]).stdout
@@ -221,6 +269,13 @@ def check_deb(args):
         check("libc6" in depends, f"a dynamic tool with the dependencies {depends!r}")
     else:
         check(depends == "", f"a static tool with the dependencies {depends!r}")
+        # It names what it holds: the C library's source package and its version.
+        libc = run(["dpkg-query", "-W", "-f=${source:Package} (= ${source:Version})",
+                    "libc6-dev"]).stdout
+        built_using = deb_field(deb, "Static-Built-Using")
+        check(libc and libc in built_using.split(", "),
+              f"a static tool with Static-Built-Using {built_using!r}, not naming {libc!r}")
+    check_elf(tool)
     run_examples(os.path.join(unpacked, "usr/share/man/man1/tavrix.1.gz"),
                  os.path.join(unpacked, "usr/bin"))
     # The changelog's latest entry is this version; the copyright file is machine-readable.
@@ -234,6 +289,29 @@ def check_deb(args):
                  " Permission is hereby granted, free of charge, to any person obtaining a copy",
                  " ."):
         check(line in copyright_file.splitlines(), f"the copyright file lacks {line!r}")
+
+
+# The Windows versions that a manifest can name, by their supportedOS IDs.
+WINDOWS_VERSIONS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": (6, 1),   # Windows 7
+                    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": (6, 2),   # Windows 8
+                    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": (6, 3),   # Windows 8.1
+                    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": (10, 0)}  # Windows 10 and 11
+TERMINAL_SERVER_AWARE = 0x8000
+
+
+def check_pe(exe, manifest):
+    """The packed Tavrix.exe: under 256 KiB, terminal-server aware, and declaring the subsystem
+    version of the oldest Windows that its manifest names."""
+    import pefile  # Debian's python3-pefile, as the Windows tests use.
+    check(os.path.getsize(exe) < 256 * 1024, f"Tavrix.exe is {os.path.getsize(exe)} bytes")
+    with open(manifest, encoding="utf-8") as f:
+        named = re.findall(r'<supportedOS Id="([^"]+)"', f.read())
+    oldest = min(WINDOWS_VERSIONS[i] for i in named)
+    header = pefile.PE(exe, fast_load=True).OPTIONAL_HEADER
+    check(header.DllCharacteristics & TERMINAL_SERVER_AWARE,
+          f"Tavrix.exe is not terminal-server aware ({header.DllCharacteristics:#x})")
+    subsystem = (header.MajorSubsystemVersion, header.MinorSubsystemVersion)
+    check(subsystem == oldest, f"Tavrix.exe's subsystem version {subsystem}, not {oldest}")
 
 
 def check_zip(args):
@@ -254,6 +332,16 @@ def check_zip(args):
                   f"zip member {info.filename}: {mode}")
         check(members == [name + "/LICENSE.txt", name + "/README.txt", name + "/Tavrix.exe"],
               f"zip members {members}")
+        # The Unix extra fields name user and group 0, whoever packed the .zip.
+        for info in z.infolist():
+            extra = info.extra
+            while len(extra) >= 4:
+                kind = int.from_bytes(extra[0:2], "little")
+                size = int.from_bytes(extra[2:4], "little")
+                if kind == 0x7875:
+                    check(extra[4:15] == bytes([1, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0]),
+                          f"zip member {info.filename}: the Unix IDs {extra[4:4 + size].hex()}")
+                extra = extra[4 + size:]
         z.extractall(os.path.join(scratch, "unpacked"))
     # The texts for Windows users: CR LF line ends throughout, the licence word for word.
     texts = {}
@@ -269,12 +357,18 @@ def check_zip(args):
         check(texts.get("LICENSE.txt") == f.read().replace(b"\n", b"\r\n"),
               "LICENSE.txt is not LICENSE")
     readme = texts.get("README.txt", b"").decode("ascii")
-    for needed in (f"Tavrix {args.version}", "Tavrix [/b] [/? | /h] ipaddress", "Exit status",
+    for needed in (f"Tavrix {args.version}", "Tavrix [/b] [/? | /h] [ipaddress]", "Exit status",
                    '"&HC0.&HA8.0.1"', "LICENSE.txt"):
         check(needed in readme, f"README.txt lacks {needed!r}")
+    # The table of addresses: each result starts in one column.
+    table = re.findall(r"^  (\S.*?\S)( {2,})(\d+|\"Invalid IP address!\")", readme, re.M)
+    columns = {len(address) + len(gap) for address, gap, _ in table}
+    check(len(table) >= 7 and len(columns) == 1,
+          f"README.txt's address table is out of line: {table}")
     exe = os.path.join(scratch, "unpacked", name, "Tavrix.exe")
     with open(exe, "rb") as packed, open(os.path.join(args.build, "Tavrix.exe"), "rb") as built:
         check(packed.read() == built.read(), "the zip's Tavrix.exe is not the one built")
+    check_pe(exe, os.path.join(args.source, "resources", "tavrix.manifest"))
     ran = subprocess.run([args.wine_run, "--prefix", os.path.join(args.build, "wineprefix"),
                           exe, "/b", "192.168.0.1"], capture_output=True, stdin=subprocess.DEVNULL)
     check(ran.returncode == 0 and ran.stdout == b"3232235521\r\n",
@@ -290,6 +384,8 @@ def main():
     parser.add_argument("--version")
     parser.add_argument("--wine-run")
     parser.add_argument("--source")
+    parser.add_argument("--hardened", action="store_true",
+                        help="the tool is built with the hardening flags, as it ships")
     args = parser.parse_args()
     {"man": check_man, "install": check_install, "deb": check_deb, "zip": check_zip}[args.what](args)
     for failure in failures:
