@@ -39,12 +39,17 @@ endif()
 # table made read-only after start-up. The native tool and our libraries link it, and so can the
 # benchmarks' reference programs. The checked calls need an optimised build, and the sanitizers
 # do their own checking.
-option(TAVRIX_HARDENING "Build the native tool with the hardening flags" ON)
+option(TAVRIX_HARDENING "Build the tool with the hardening flags" ON)
 add_library(tavrix_hardening INTERFACE)
 if(TAVRIX_HARDENING AND NOT WIN32 AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
   target_compile_options(tavrix_hardening INTERFACE -fstack-protector-strong
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
   target_link_options(tavrix_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+elseif(TAVRIX_HARDENING AND WIN32)
+  # Tavrix.exe: the stack protector alone, with its run-time support in the Win32 provider
+  # (platform_win32/stack_guard.cc). It is a compile option only, so that the link does not
+  # bring in libssp; the checked string calls would need libssp too.
+  target_compile_options(tavrix_hardening INTERFACE -fstack-protector-strong)
 endif()
 
 # Position-independent code for the native build, so that the static tool is a static PIE
