@@ -15,13 +15,10 @@
 //
 // On a busy machine, pinning it to one processor (taskset -c N) steadies the figures.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +27,7 @@
 #include <vector>
 
 #include "executable_copy.h"
+#include "timed_run.h"
 
 extern char** environ;
 
@@ -48,32 +46,22 @@ struct Case {
   std::vector<double> seconds;
 };
 
-// Starts the command in a new session, standard input on the file and standard output on the
-// given path, waits for it and gives its wall time in seconds; -1 when it failed.
+// Runs the command in a new session, standard input on the file (or /dev/null) and standard
+// output on the given path, made afresh, and gives its wall time in seconds; -1 when it failed.
+// The files are opened outside the timed run.
 double RunOnce(const std::vector<std::string>& command, const std::string& input,
                const char* output) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
-                                   O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  int status = 0;
-  bool exited = failed == 0 && waitpid(pid, &status, 0) == pid;
-  auto stop = std::chrono::steady_clock::now();
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(stop - start).count();
+  int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int error = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  double seconds = in >= 0 && out >= 0 && error >= 0 ? TimedRun(argv.data(), in, out, error) : -1;
+  for (int fd : {in, out, error}) {
+    if (fd >= 0) close(fd);
+  }
+  return seconds;
 }
 
 // All the case's runs, one after the other.

@@ -14,13 +14,10 @@
 // On a busy machine, pinning it to one processor (taskset -c N) steadies the figures.
 // --compare adds the same cases for a second build of the tool (copied and evicted the same way).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +26,7 @@
 #include <vector>
 
 #include "executable_copy.h"
+#include "timed_run.h"
 
 extern char** environ;
 
@@ -46,27 +44,6 @@ struct Case {
   std::vector<std::string> command;
   std::vector<double> seconds;  // one time per round
 };
-
-// Starts the command in a new session with its standard streams on /dev/null, waits for it, and
-// gives its wall time in seconds; -1 when it could not start or did not exit with status 0.
-double RunOnce(std::vector<char*>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_adddup2(&actions, dev_null, fd);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  int status = 0;
-  bool exited = failed == 0 && waitpid(pid, &status, 0) == pid;
-  auto stop = std::chrono::steady_clock::now();
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(stop - start).count();
-}
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -92,7 +69,7 @@ bool Measure(std::vector<Case>& cases, int rounds, std::mt19937& random) {
   for (int round = -3; round < rounds; ++round) {
     std::shuffle(order.begin(), order.end(), random);
     for (std::size_t i : order) {
-      double seconds = RunOnce(argvs[i]);
+      double seconds = TimedRun(argvs[i].data(), dev_null, dev_null, dev_null);
       if (seconds < 0) {
         std::fprintf(stderr, "tavrix_process_bench: %s did not exit with status 0\n",
                      cases[i].name.c_str());
