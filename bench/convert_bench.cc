@@ -16,6 +16,8 @@
 
 #include "conversion/convert_address.h"
 
+#include "median.h"
+
 namespace {
 
 // A fixed mix of plain dotted quads, one to three digits per field.
@@ -81,12 +83,6 @@ void BM_ConvertAddressHard(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConvertAddressHard)->DenseRange(0, 6);
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t middle = values.size() / 2;
-  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The console report, keeping every repetition's time per benchmark for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "executable_copy.h"
+#include "median.h"
 #include "timed_run.h"
 
 extern char** environ;
@@ -88,15 +89,6 @@ std::string ReadWhole(const std::string& path) {
   }
   std::fclose(file);
   return bytes;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + middle, values.end());
-  double upper = values[middle];
-  if (values.size() % 2 != 0) return upper;
-  return (*std::max_element(values.begin(), values.begin() + middle) + upper) / 2;
 }
 
 // Random dotted quads, one a line; gives the addresses too when asked.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "executable_copy.h"
+#include "median.h"
 #include "timed_run.h"
 
 extern char** environ;
@@ -44,15 +45,6 @@ struct Case {
   std::vector<std::string> command;
   std::vector<double> seconds;  // one time per round
 };
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + middle, values.end());
-  double upper = values[middle];
-  if (values.size() % 2 != 0) return upper;
-  return (*std::max_element(values.begin(), values.begin() + middle) + upper) / 2;
-}
 
 // Runs every case once a round, in a shuffled order, after a few unmeasured rounds (the evicted
 // files come back from the disk in the first one); false when a run failed.
