@@ -27,6 +27,17 @@ def spawn(stdin, stdout, *arguments):
                             stderr=subprocess.DEVNULL, start_new_session=True)
 
 
+def spawn_on_pipes():
+    """Starts the list on two pipes of its own; gives the process, the writing end of its
+    standard input and the reading end of its standard output."""
+    in_read, in_write = os.pipe()
+    out_read, out_write = os.pipe()
+    process = spawn(in_read, out_write)
+    os.close(in_read)
+    os.close(out_write)
+    return process, in_write, out_read
+
+
 def wait(process):
     """The exit status, or minus the signal number that ended the tool."""
     try:
@@ -56,11 +67,7 @@ class Interactive(unittest.TestCase):
     """A program that writes one line into a pipe and waits gets its answer at once."""
 
     def test_each_line_is_answered_while_standard_input_stays_open(self):
-        in_read, in_write = os.pipe()
-        out_read, out_write = os.pipe()
-        process = spawn(in_read, out_write)
-        os.close(in_read)
-        os.close(out_write)
+        process, in_write, out_read = spawn_on_pipes()
         try:
             for line, answer in [(b"192.168.0.1\n", b"3232235521\n"), (b"abc\n", b"\n"),
                                  (b"1.2.3.4\r\n", b"16909060\n")]:
@@ -181,11 +188,7 @@ class MemoryBounds(unittest.TestCase):
 
     def run_fed(self, chunks, answers):
         """Feeds the chunks, reads the answers, then reads the peak and ends the input."""
-        in_read, in_write = os.pipe()
-        out_read, out_write = os.pipe()
-        process = spawn(in_read, out_write)
-        os.close(in_read)
-        os.close(out_write)
+        process, in_write, out_read = spawn_on_pipes()
         try:
             feeder = threading.Thread(target=lambda: [os.write(in_write, c) for c in chunks],
                                       daemon=True)
