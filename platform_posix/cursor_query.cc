@@ -120,6 +120,12 @@ bool CanGiveBack() {
   return got != 1 || value != '0' || geteuid() == 0;
 }
 
+// Sets the terminal's modes, again if a signal broke the call off.
+void SetModes(int fd, const termios& modes) {
+  while (tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+}
+
 // True when the terminal still holds the modes that the query set: no other program (a pager
 // started in the same pipeline) has set its own since.
 bool ModesStillQuiet(int input) {
@@ -150,17 +156,14 @@ void EndQuiet(int input, const unsigned char* kept, std::size_t kept_count) {
   if (!ModesStillQuiet(input)) {
     // Another program's modes: they are left alone, and so is its input.
   } else if (count == 0) {
-    while (tcsetattr(input, TCSANOW, &user_modes) != 0 && errno == EINTR) {
-    }
+    SetModes(input, user_modes);
   } else {
     termios silent = user_modes;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | IUCLC | ISTRIP);
-    while (tcsetattr(input, TCSANOW, &silent) != 0 && errno == EINTR) {
-    }
+    SetModes(input, silent);
     for (std::size_t i = 0; i < count; ++i) ioctl(input, TIOCSTI, &bytes[i]);
-    while (tcsetattr(input, TCSANOW, &user_modes) != 0 && errno == EINTR) {
-    }
+    SetModes(input, user_modes);
   }
   quiet = false;
 }
@@ -268,8 +271,7 @@ bool AskCursor(int fd, CursorAnswer* answer) {
 void RestoreUserModes() {
   if (quiet) {
     if (ModesStillQuiet(console_input_fd)) {
-      while (tcsetattr(console_input_fd, TCSANOW, &user_modes) != 0 && errno == EINTR) {
-      }
+      SetModes(console_input_fd, user_modes);
     }
     quiet = false;
   }
