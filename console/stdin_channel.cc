@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "console/host_state.h"
+#include "console/quiet_call.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 // A console's usual line mode: the console edits and echoes a line, Ctrl+C is a signal.
 constexpr DWORD kLineInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 constexpr std::size_t kLargestRead = 1u << 30;
@@ -33,12 +33,10 @@ std::size_t StdinRead(char* buffer, std::size_t size) {
   if (failed) return 0;
   const DWORD count = static_cast<DWORD>(std::min(size, kLargestRead));
   for (;;) {
-    UINT previous = os::SetErrorMode(kQuietErrorMode);
-    os::SetLastError(0);
     DWORD got = 0;
-    BOOL read = os::ReadFile(host_state.input_handle, buffer, count, &got, nullptr);
-    DWORD error = os::GetLastError();
-    os::SetErrorMode(previous);
+    BOOL read = FALSE;
+    DWORD error = CallQuietly(
+        [&] { read = os::ReadFile(host_state.input_handle, buffer, count, &got, nullptr); });
     if (read && got > 0) {
       if (console_input && buffer[0] == kConsoleEnd) return 0;
       return std::min<std::size_t>(got, count);

@@ -2,11 +2,10 @@
 
 #include "console/fatal_failure.h"
 #include "console/host_state.h"
+#include "console/quiet_call.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 
 bool lost = false;
 
@@ -19,12 +18,9 @@ bool IsFatal(DWORD error) {
 // One WriteFile of the bytes on the output handle, with no error box; a failed or short write
 // is only remembered, except for the fatal last-error values; false for it.
 bool WriteBytes(const char* bytes, DWORD count) {
-  UINT previous = os::SetErrorMode(kQuietErrorMode);
-  os::SetLastError(0);
   DWORD written = 0;
-  os::WriteFile(host_state.output_handle, bytes, count, &written, nullptr);
-  DWORD error = os::GetLastError();
-  os::SetErrorMode(previous);
+  DWORD error = CallQuietly(
+      [&] { os::WriteFile(host_state.output_handle, bytes, count, &written, nullptr); });
   if (error == 0 && written >= count) return true;
   if (IsFatal(error)) FatalFailure();
   lost = true;
