@@ -16,6 +16,7 @@
 #include "flow/address_list.h"
 #include "tests/reference/reference_rules.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t first_read = 1 + data[0] % 32;
   const Text input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  memcon::Reset();
-  host_state = {};
-  ResetStdoutLost();
-  ResetStdin();
+  ResetProcessState();
   memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
   memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
   host_state.input_handle = memcon::StdInput();

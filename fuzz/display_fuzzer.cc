@@ -15,6 +15,7 @@
 #include "console/display.h"
 #include "console/host_state.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ std::string Bytes(FuzzedDataProvider& in, int most) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  memcon::Reset();
+  ResetProcessState();
   int width =
       in.ConsumeBool() ? in.ConsumeIntegralInRange(1, 8) : in.ConsumeIntegralInRange(1, 300);
   int height = in.ConsumeIntegralInRange(1, 10);
@@ -182,9 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int x = in.ConsumeIntegralInRange(0, width - 1);
   int y = in.ConsumeIntegralInRange(0, height - 1);
   memcon::SetCursor(x, y);
-  host_state = {};
   host_state.display_handle = memcon::StdOutput();
-  ResetDisplayState();
 
   model = {width, height, {}, x, y, false, 0};
   for (int row = 0; row < height; ++row) {

@@ -76,8 +76,8 @@ HANDLE ConsoleInput();
 // standard input the keyboard, standard output and error the screen, the command line "tavrix",
 // STARTUPINFOA flags 0 and null handles, module path "C:\Tools\Tavrix.exe" with a version record
 // of 1.0.1.2, error mode 0, last error 0, no injections, no calls, nothing written, no handles
-// made with NewHandle, none closed. Tests call it first (host_state and display_state are the
-// host's: reset those separately).
+// made with NewHandle, none closed. Tests and fuzzers call ResetProcessState
+// (tests/support/process_state.h), which calls it and resets the console channels' records too.
 void Reset();
 
 // Handles.

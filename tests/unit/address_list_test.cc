@@ -20,6 +20,7 @@
 #include "flow/main_flow.h"
 #include "tests/reference/reference_rules.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ std::string Output(const Lines& lines) {
 class AddressListTest : public testing::Test {
  protected:
   void SetUp() override {
-    memcon::Reset();
-    host_state = {};
-    ResetStdoutLost();
-    ResetStdin();
+    ResetProcessState();
     // Standard input and output redirected to files.
     memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
     memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
@@ -252,16 +250,12 @@ TEST(AddressListFlowTest, HyphenAsTheAddressReadsTheList) {
       {"/b --", {"Invalid IP address!"}, ""},
   };
   for (const RunCase& c : cases) {
-    memcon::Reset();
+    ResetProcessState();
     memcon::SetScreenSize(100, 30);
     memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
     memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
     memcon::ScriptInput(memcon::StdInput(), {{list}});
     memcon::SetCommandLine(std::string("tavrix ") + c.tail);
-    host_state = {};
-    ResetDisplayState();
-    ResetStdoutLost();
-    ResetStdin();
     SetUpConsole();
     FindCommandTail();
     EXPECT_EQ(RunConverter(), 0);

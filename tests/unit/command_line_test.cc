@@ -12,12 +12,12 @@
 #include "console/host_state.h"
 #include "tests/reference/reference_rules.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
 void StartWith(const std::string& line) {
-  memcon::Reset();
-  host_state = {};
+  ResetProcessState();
   memcon::SetCommandLine(line);
   FindCommandTail();
 }
@@ -80,7 +80,7 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << memcon::Escape(c.
 void UseTail(const std::string& tail) {
   static std::string storage;
   storage = tail;
-  host_state = {};
+  ResetProcessState();
   UseCommandTail(storage.c_str());
 }
 

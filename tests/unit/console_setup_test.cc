@@ -13,6 +13,7 @@
 #include "console/host_state.h"
 #include "console/stdout_channel.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ const std::string kEnd = kLineEnd;
 
 class ConsoleSetupTest : public testing::Test {
  protected:
-  void SetUp() override {
-    memcon::Reset();
-    host_state = {};
-    ResetDisplayState();
-    ResetStdoutLost();
-  }
+  void SetUp() override { ResetProcessState(); }
 };
 
 TEST_F(ConsoleSetupTest, OnAConsoleReadsTheHandlesSetsTheModesAndInstallsTheHandler) {

@@ -8,17 +8,16 @@
 
 #include "console/host_state.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
 class DisplayTest : public testing::Test {
  protected:
   void SetUp() override {
-    memcon::Reset();
-    host_state = {};
+    ResetProcessState();
     host_state.display_handle = memcon::StdOutput();
     host_state.output_handle = memcon::StdOutput();
-    ResetDisplayState();
   }
 
   // A screen of the given size, every cell a dot in attribute 7, cursor at (x, y).

@@ -14,6 +14,7 @@
 #include "console/host_state.h"
 #include "flow/version_text.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -45,12 +46,10 @@ struct Outcome {
 };
 
 Outcome RunTool(const std::string& command_line) {
-  memcon::Reset();
+  ResetProcessState();
   memcon::SetScreenSize(100, 30);
   memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
   memcon::SetCommandLine(command_line);
-  host_state = {};
-  ResetDisplayState();
   SetUpConsole();
   FindCommandTail();
   EXPECT_EQ(RunConverter(), 0);
@@ -123,16 +122,14 @@ TEST(MainFlowVersionTest, BannerLeavesOutTheVersionLineWhenTheRecordCannotBeRead
        }},
   };
   for (const Fault& fault : faults) {
-    memcon::Reset();
+    ResetProcessState();
     fault.arrange();
     EXPECT_EQ(GetOwnVersionText(""), "") << fault.what;
   }
   // The whole run, on the screen: two banner lines and the number.
-  memcon::Reset();
+  ResetProcessState();
   memcon::RemoveVersionRecord("C:\\Tools\\Tavrix.exe");
   memcon::SetCommandLine("tavrix 1.2.3.4");
-  host_state = {};
-  ResetDisplayState();
   SetUpConsole();
   FindCommandTail();
   RunConverter();
@@ -142,7 +139,7 @@ TEST(MainFlowVersionTest, BannerLeavesOutTheVersionLineWhenTheRecordCannotBeRead
 }
 
 TEST(MainFlowVersionTest, VersionTextHasTheFourHalvesOfTheFileVersion) {
-  memcon::Reset();
+  ResetProcessState();
   memcon::SetVersionRecord("C:\\Tools\\Tavrix.exe", memcon::FixedInfo(65535, 0, 7, 12345));
   EXPECT_EQ(GetOwnVersionText(""), "65535.0.7.12345");
   memcon::SetVersionRecord("D:\\other.exe", memcon::FixedInfo(3, 14, 15, 9));
@@ -164,7 +161,7 @@ TEST(MainFlowVersionTest, VersionTextHasTheFourHalvesOfTheFileVersion) {
 TEST(MainFlowVersionTest, ARunningPathOfAnyLengthIsReadWhole) {
   // Paths that fill the first buffer exactly, overflow it, and need three doublings.
   for (std::size_t length : {259u, 260u, 261u, 300u, 1100u, 32767u}) {
-    memcon::Reset();
+    ResetProcessState();
     std::string path = "C:\\" + std::string(length - 14, 'd') + "\\Tavrix.exe";
     ASSERT_EQ(path.size(), length);
     memcon::SetModulePath(path);
@@ -175,7 +172,7 @@ TEST(MainFlowVersionTest, ARunningPathOfAnyLengthIsReadWhole) {
         << length;
   }
   // A path the system could never give: the lookup gives up rather than grow without end.
-  memcon::Reset();
+  ResetProcessState();
   std::string endless = "C:\\" + std::string(40000, 'd') + "\\Tavrix.exe";
   memcon::SetModulePath(endless);
   memcon::SetVersionRecord(endless, memcon::FixedInfo(1, 0, 1, 2));
@@ -188,13 +185,11 @@ TEST(MainFlowVersionTest, VersionLookupOnlyWhereTheBannerIsShown) {
   const Lines lookup = {"GetModuleFileNameW", "GetFileVersionInfoSizeW", "GetFileVersionInfoW",
                         "VerQueryValueA"};
   auto run = [](bool console) {
-    memcon::Reset();
+    ResetProcessState();
     memcon::SetScreenSize(100, 30);
     memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
     if (!console) memcon::SetKind(memcon::StdError(), memcon::Kind::kFile);
     memcon::SetCommandLine("tavrix 1.2.3.4");
-    host_state = {};
-    ResetDisplayState();
     SetUpConsole();
     FindCommandTail();
     memcon::ClearCalls();

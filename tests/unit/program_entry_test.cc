@@ -15,6 +15,7 @@
 #include "console/host_state.h"
 #include "conversion/convert_address.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ class ProgramEntryTest : public testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    memcon::Reset();
-    host_state = {};
-    ResetDisplayState();
+    ResetProcessState();
   }
 };
 
@@ -55,7 +54,7 @@ TEST_F(ProgramEntryTest, StartsInOrderRunsOnceAndReleasesAtExit) {
 
 TEST_F(ProgramEntryTest, EveryNormalRunEndsWithStatusZero) {
   for (const char* line : {"tavrix", "tavrix /?", "tavrix abc", "tavrix /b", "tavrix 0.0.0.0"}) {
-    memcon::Reset();
+    ResetProcessState();
     memcon::SetCommandLine(line);
     EXPECT_EXIT(ProgramEntry(), ExitedWithCode(0), "EXIT 0\n") << line;
   }
@@ -63,7 +62,7 @@ TEST_F(ProgramEntryTest, EveryNormalRunEndsWithStatusZero) {
 
 TEST_F(ProgramEntryTest, StartupFailureEndsWith255BeforeAnythingIsWritten) {
   for (void (*fail)() : {memcon::FailTlsAlloc, memcon::FailGlobalAlloc}) {
-    memcon::Reset();
+    ResetProcessState();
     memcon::SetCommandLine("tavrix 1.2.3.4");
     fail();
     // Nothing reached a handle and the screen stayed blank: the account goes straight from the
@@ -117,7 +116,7 @@ TEST_F(ProgramEntryTest, NumericModeIsInForceWhenTheMainFlowRuns) {
                       Start{0x0E7F, "53-bit, truncation"}, Start{0x0C7F, "24-bit, truncation"}}) {
     for (Run run : {Run{"tavrix /b 35e-1.0.0.0", "WRITTEN out 67108864%0A\n"},
                     Run{"tavrix /b 254500000000000001e-15.0.0.1", "WRITTEN out 4278190081%0A\n"}}) {
-      memcon::Reset();
+      ResetProcessState();
       memcon::SetCommandLine(run.line);
       EXPECT_EXIT(
           {

@@ -10,6 +10,7 @@
 
 #include "console/host_state.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -18,11 +19,9 @@ const std::string kEnd = kLineEnd;
 class StdoutChannelTest : public testing::Test {
  protected:
   void SetUp() override {
-    memcon::Reset();
-    host_state = {};
+    ResetProcessState();
     out_ = memcon::NewHandle(memcon::Kind::kFile);  // standard output redirected to a file
     host_state.output_handle = out_;
-    ResetStdoutLost();
   }
 
   HANDLE out_ = nullptr;
