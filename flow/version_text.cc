@@ -11,10 +11,14 @@ namespace {
 // The longest path the system hands out, in wide characters, with its NUL.
 constexpr DWORD kLongestPath = 32768;
 
+// The size of the fixed part of a version record, which VerQueryValueA is told to expect.
+constexpr UINT kFixedInfoSize = sizeof(VS_FIXEDFILEINFO);
+static_assert(kFixedInfoSize == 52, "the fixed part of a version record is 13 DWORDs");
+
 // The version text of a version block filled by GetFileVersionInfo, or the empty Text.
 Text VersionTextOfBlock(Text& block) {
   LPVOID fixed = nullptr;
-  UINT length = 52;
+  UINT length = kFixedInfoSize;
   if (!os::VerQueryValueA(block.data(), "\\", &fixed, &length) || fixed == nullptr) return Text();
 
   // The fixed part may sit anywhere in the record: copy it out rather than assume alignment.

@@ -23,6 +23,10 @@ namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;
 UINT error_mode = 0;
 
+// The cursor's height in percent of a cell, a console's default, that GetConsoleCursorInfo gives
+// for a terminal: the terminal's cursor is the user's, and its shape is never read or changed.
+constexpr DWORD kCursorSize = 25;
+
 // The Windows error code of the same meaning as a failed write's errno; never 7, 9 or 10, which
 // the output channel takes for fatal.
 DWORD WriteErrorCode(int error) {
@@ -143,7 +147,7 @@ BOOL SetConsoleMode(HANDLE handle, DWORD) { return IsTerminal(handle) ? TRUE : F
 
 BOOL GetConsoleCursorInfo(HANDLE handle, CONSOLE_CURSOR_INFO* info) {
   if (!IsTerminal(handle)) return FALSE;
-  info->dwSize = 25;
+  info->dwSize = kCursorSize;
   info->bVisible = TRUE;
   return TRUE;
 }

@@ -19,6 +19,11 @@ struct RunTimeRecord {
 
 DWORD tls_index = TLS_OUT_OF_INDEXES;
 
+// The size of STARTUPINFOA in a 32-bit process, which the record's cb field announces. The tool's
+// own record is its 32-bit layout on Windows and a wider stand-in elsewhere: the field says the
+// same in both.
+constexpr DWORD kStartupInfoSize = 68;
+
 // Ends the process before the main flow ran: nothing written, nothing released.
 [[noreturn]] void StartupFailure() {
   os::CoUninitialize();
@@ -45,7 +50,7 @@ void WINAPI ProgramEntry() {
   SetUpConsole();
 
   STARTUPINFOA startup = {};
-  startup.cb = 68;
+  startup.cb = kStartupInfoSize;
   startup.dwFlags = 0;
   os::GetStartupInfoA(&startup);
   ApplyStartupHandles(startup);
