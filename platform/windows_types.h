@@ -110,8 +110,14 @@ struct VS_FIXEDFILEINFO {
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD);
 
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
+// Macros, as windows.h has them, and only where no other header (curses, X11, RPC) has defined
+// them already: a C++ name TRUE would not survive such a header's macro.
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
 constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
 constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
 constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
