@@ -13,5 +13,5 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 // Reads a number from the start of the text: blanks in front, a sign, a decimal mantissa with an
 // exponent, or a based integer after "&"; whatever follows the number is ignored. A text without
 // a number gives 0. Never fails. A view, so that a caller can read a piece of a longer text in
-// place; a Text converts to it.
+// place; a Text converts to it. Exact only under the numeric mode, as ConvertAddress is.
 long double ReadNumber(std::string_view text);
