@@ -10,18 +10,13 @@ function(tavrix_tool target)
   if(WIN32)
     add_executable(${target} ${CMAKE_SOURCE_DIR}/main/main-win32.cc)
     target_link_libraries(${target} PRIVATE tavrix_startup tavrix_platform_win32 tavrix_hardening)
-    target_link_options(${target} PRIVATE -mconsole)
+    tavrix_windows_console_program(${target})
     if(T_RESOURCES)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:${T_RESOURCES}>)
     endif()
     if(T_STRIP)
       target_link_options(${target} PRIVATE -s)
     endif()
-    # Terminal-server aware, so that a Remote Desktop session gives it no per-user compatibility
-    # mapping of the Windows folder; the subsystem version of Windows 7 (6.1), the oldest system
-    # that the manifest names, rather than ld's default of 4.0.
-    target_link_options(${target} PRIVATE LINKER:--tsaware LINKER:--major-subsystem-version,6
-                                          LINKER:--minor-subsystem-version,1)
   else()
     add_executable(${target} ${CMAKE_SOURCE_DIR}/main/main-posix.cc
                              ${CMAKE_SOURCE_DIR}/main/version_record-posix.cc)

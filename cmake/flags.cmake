@@ -79,3 +79,20 @@ function(tavrix_gc_sections target)
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
   endif()
 endfunction()
+
+# The Windows build (mingw-w64). Small code: every function in its own section so that the linker
+# drops what nothing calls; no run-time type information, which the tool does not use. Exceptions
+# stay on: memory exhaustion reaches the one handler in main. The C and C++ run-times are linked
+# into every program, so that it imports system DLLs only.
+if(WIN32)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections;-fdata-sections;-fno-rtti>")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
+endif()
+
+# Tavrix.exe and its variants: a console program, terminal-server aware, so that a Remote Desktop
+# session gives it no per-user compatibility mapping of the Windows folder, with the subsystem
+# version of Windows 7 (6.1), the oldest system that the manifest names, rather than ld's 4.0.
+function(tavrix_windows_console_program target)
+  target_link_options(${target} PRIVATE -mconsole LINKER:--tsaware
+                      LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,1)
+endfunction()

@@ -14,12 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Small code: every function in its own section so the linker drops what nothing calls; no
-# run-time type information, which the tool does not use. Exceptions stay on: memory exhaustion
-# reaches the one handler in main.
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-rtti")
-# The C and C++ run-times are linked in, so the program imports system DLLs only.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
+# The compile and link flags of the Windows build are in cmake/flags.cmake with the others.
 
 set(CMAKE_CROSSCOMPILING_EMULATOR
     "${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix")
