@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The built tool in the field, second round: keys typed during the wait, late answers, a
+"""The built tool while it waits and takes turns: keys typed during the wait, late answers, a
 hang-up, pagers, other runs on the same terminal by another path, job control, a terminal whose
 size is not the kernel's, and modes that would put the drawing elsewhere. Each case plays the
 terminal itself on a pseudo-terminal, or runs on a tmux pane.
 
-Usage: field2_test.py TAVRIX VERSION
+Usage: waits_and_turns_test.py TAVRIX VERSION
 """
 import os
 import shlex
@@ -217,7 +217,7 @@ class TmuxTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = tmux_driver.Server("tavrix-field2")
+        cls.server = tmux_driver.Server("tavrix-waits")
         cls.addClassCleanup(cls.server.close)
 
     def line_the_shell_reads(self, ahead="", during="", after=("Enter",), each_way=None):

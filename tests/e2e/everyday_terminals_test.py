@@ -3,7 +3,7 @@
 text attributes, output that left the cursor in the last column, GNU screen (no back-colour
 erase), a slow link, and many copies drawing on one terminal at once.
 
-Usage: field_test.py TAVRIX VERSION
+Usage: everyday_terminals_test.py TAVRIX VERSION
 """
 import os
 import shlex
@@ -30,11 +30,11 @@ def tool(*args):
     return shlex.join([TOOL, *args])
 
 
-class FieldTest(unittest.TestCase):
+class EverydayTerminalsTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = tmux_driver.Server("tavrix-field")
+        cls.server = tmux_driver.Server("tavrix-everyday")
         cls.addClassCleanup(cls.server.close)
         cls.attribution = cls.server.run(tool()).rows[0]
         cls.banner = [cls.attribution, f"Tavrix.exe converter version {VERSION}",
