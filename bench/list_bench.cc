@@ -11,6 +11,11 @@
 // median over the rounds of its time divided by the C loop's in the same round. Last comes the
 // tool's cost curve from 1,000 to 10,000,000 lines, beside the C loop on the same files.
 //
+// The other directions run in the same rounds: `tavrix /b /r -` on the same addresses as numbers
+// and `tavrix /b /c -` on them as blocks of random prefixes (host bits set), each checked in the
+// first round against the output that it must give, and each divided by `tavrix /b -` in the same
+// round: the lists have the same number of lines, so that is the ratio per line.
+//
 //   tavrix_list_bench [--rounds N] [--lines N] [--sample N] [--curve-rounds N]
 //
 // On a busy machine, pinning it to one processor (taskset -c N) steadies the figures.
@@ -19,11 +24,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "executable_copy.h"
@@ -45,6 +52,7 @@ struct Case {
   std::string input;                               // the file on standard input
   double scale;                                    // the share of the list that the runs convert
   std::vector<double> seconds;
+  std::string expected = {};  // the output that the first round checks; empty: the C loop's
 };
 
 // Runs the command in a new session, standard input on the file (or /dev/null) and standard
@@ -109,6 +117,41 @@ std::string WriteList(const std::string& path, long lines, std::mt19937& random,
   return path;
 }
 
+// The addresses as numbers, one a line, and as blocks of random prefixes with their host bits
+// left set; gives the outputs that `/r -` and `/c -` must give (the addresses again, and each
+// block's first and last numbers).
+struct OtherLists {
+  std::string numbers, blocks, dotted_output, range_output;
+};
+
+OtherLists WriteOtherLists(const std::string& folder, const std::vector<std::string>& addresses,
+                           std::mt19937& random) {
+  OtherLists lists = {folder + "/numbers.txt", folder + "/blocks.txt", {}, {}};
+  std::string numbers;
+  std::string blocks;
+  std::uniform_int_distribution<unsigned> prefixes(0, 32);
+  for (const std::string& address : addresses) {
+    unsigned a, b, c, d;
+    std::sscanf(address.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
+    const std::uint32_t value = a << 24 | b << 16 | c << 8 | d;
+    const unsigned prefix = prefixes(random);
+    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    numbers += std::to_string(value) + "\n";
+    blocks += address + "/" + std::to_string(prefix) + "\n";
+    lists.dotted_output += address + "\n";
+    lists.range_output +=
+        std::to_string(value & mask) + " " + std::to_string((value & mask) | ~mask) + "\n";
+  }
+  for (const auto& [path, bytes] : {std::pair{lists.numbers, &numbers}, {lists.blocks, &blocks}}) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes->data(), 1, bytes->size(), file) != bytes->size() ||
+        std::fclose(file) != 0) {
+      Die("cannot write " + path);
+    }
+  }
+  return lists;
+}
+
 // Runs every case once a round in a shuffled order; gives each round's C loop time first.
 void Measure(std::vector<Case>& cases, int rounds, std::mt19937& random) {
   std::vector<std::size_t> order(cases.size());
@@ -158,6 +201,21 @@ int main(int argc, char** argv) {
   std::vector<Case> cases;
   cases.push_back({"C loop (fgets, inet_aton, printf)", {{c_loop}}, list, 1, {}});
   cases.push_back({"tavrix /b -", {{tool, "/b", "-"}}, list, 1, {}});
+  const std::size_t address_list_case = cases.size() - 1;
+  OtherLists other = WriteOtherLists(folder, addresses, random);
+  cases.push_back({"tavrix /b /r - (numbers)",
+                   {{tool, "/b", "/r", "-"}},
+                   other.numbers,
+                   1,
+                   {},
+                   other.dotted_output});
+  cases.push_back({"tavrix /b /c - (blocks)",
+                   {{tool, "/b", "/c", "-"}},
+                   other.blocks,
+                   1,
+                   {},
+                   other.range_output});
+  const std::size_t other_cases[] = {address_list_case, cases.size() - 2, cases.size() - 1};
   cases.push_back(
       {"mawk", {{mawk, "-F.", "{printf \"%.0f\\n\", (($1*256+$2)*256+$3)*256+$4}"}}, list, 1, {}});
   cases.push_back({"perl inet_aton",
@@ -190,7 +248,13 @@ int main(int argc, char** argv) {
     }
     RunCase(c, checked.c_str());
     std::string output = ReadWhole(checked);
-    if (expected.empty()) {
+    if (!c.expected.empty()) {
+      if (output != c.expected) {
+        std::fprintf(stderr, "tavrix_list_bench: %s does not give the expected output\n",
+                     c.name.c_str());
+        return 1;
+      }
+    } else if (expected.empty()) {
       expected = output;
     } else if (output != expected) {
       std::fprintf(stderr, "tavrix_list_bench: %s does not give the C loop's output\n",
@@ -216,7 +280,21 @@ int main(int argc, char** argv) {
     std::printf("%-36s %12.3f %14.1f %16.3f\n", c.name.c_str(), Median(whole),
                 Median(whole) * 1e9 / static_cast<double>(lines), Median(ratios));
   }
+  // The three list forms, each beside `tavrix /b -` in the same round.
+  std::printf("\nthe list forms beside tavrix /b -, %ld lines each\n", lines);
+  std::printf("%-36s %14s %22s\n", "case", "ns per line", "ratio to tavrix /b -");
+  for (std::size_t i : other_cases) {
+    const Case& c = cases[i];
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+      ratios.push_back(c.seconds[r] / cases[address_list_case].seconds[r]);
+    }
+    std::printf("%-36s %14.1f %22.3f\n", c.name.c_str(),
+                Median(c.seconds) * 1e9 / static_cast<double>(lines), Median(ratios));
+  }
   unlink(list.c_str());
+  unlink(other.numbers.c_str());
+  unlink(other.blocks.c_str());
   if (curve_rounds == 0) return 0;
 
   // The cost curve: the tool and the C loop on lists of growing length, side by side.

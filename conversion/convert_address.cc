@@ -24,7 +24,7 @@ int FieldValue(std::string_view field) {
 
 }  // namespace
 
-std::uint32_t ConvertAddress(std::string_view address) {
+std::optional<std::uint32_t> ReadAddress(std::string_view address) {
   // One pass, field by field, left to right; a fourth point or a field out of range ends it at
   // once. A field of plain decimal digits, or none, needs no floating point: it is exactly the
   // integer that its digits spell, which is what ReadNumber would give and the rounding keep.
@@ -38,23 +38,25 @@ std::uint32_t ConvertAddress(std::string_view address) {
       if (value <= 255) value = value * 10 + static_cast<unsigned>(*at - '0');
     }
     if (at == end || *at == kDelimiter) {
-      if (value > 255) return 0;
+      if (value > 255) return std::nullopt;
     } else {
       // Anything else in the field: the lenient reader over the whole field, in place.
       const void* point = std::memchr(at, kDelimiter, static_cast<std::size_t>(end - at));
       at = point != nullptr ? static_cast<const char*>(point) : end;
       int read = FieldValue(std::string_view(start, static_cast<std::size_t>(at - start)));
-      if (read < 0) return 0;
+      if (read < 0) return std::nullopt;
       value = static_cast<unsigned>(read);
     }
     result = result * 256 + value;
     // Three points, one after each of the first three fields, and none after the fourth.
     if (field < kFieldCount - 1) {
-      if (at == end) return 0;
+      if (at == end) return std::nullopt;
       ++at;
     } else if (at != end) {
-      return 0;
+      return std::nullopt;
     }
   }
   return result;
 }
+
+std::uint32_t ConvertAddress(std::string_view address) { return ReadAddress(address).value_or(0); }

@@ -4,11 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "base/decimal_text.h"
 #include "base/text.h"
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
-#include "conversion/convert_address.h"
 
 namespace {
 
@@ -16,10 +14,12 @@ namespace {
 constexpr std::size_t kReadBlock = std::size_t{1} << 16;
 constexpr std::size_t kOutputBlock = std::size_t{1} << 16;
 constexpr std::size_t kLineEndSize = sizeof kLineEnd - 1;
-constexpr std::size_t kLongestOutputLine = kMostDecimalDigits + kLineEndSize;
+constexpr std::size_t kLongestOutputLine = kLongestConverted + kLineEndSize;
 
-// The output lines not yet written, and the start of a line that the end of a read cut off.
+// The run's mode, the output lines not yet written, and the start of a line that the end of a
+// read cut off.
 struct ListState {
+  Mode mode;
   std::unique_ptr<char[]> output;
   std::size_t pending;
   Text cut;       // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
@@ -33,14 +33,14 @@ bool Flush(ListState& state) {
   return StdoutBlock(state.output.get(), count);
 }
 
-// Converts one line into an output line, dropping a CR that stood right before its LF; false when
-// a write failed.
+// Converts one line into an output line in the run's mode, dropping a CR that stood right before
+// its LF; an overlong line gives an empty one. False when a write failed.
 bool PutLine(ListState& state, std::string_view line, bool overlong, bool ended_by_lf) {
   if (ended_by_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (state.pending + kLongestOutputLine > kOutputBlock && !Flush(state)) return false;
   char* out = state.output.get() + state.pending;
-  std::uint32_t value = overlong || line.size() > kLongestListLine ? 0 : ConvertAddress(line);
-  std::size_t length = value != 0 ? static_cast<std::size_t>(PutDecimalDigits(value, out)) : 0;
+  std::size_t length =
+      overlong || line.size() > kLongestListLine ? 0 : PutConverted(state.mode, line, out);
   std::memcpy(out + length, kLineEnd, kLineEndSize);
   state.pending += length + kLineEndSize;
   return true;
@@ -85,8 +85,8 @@ bool PutLines(ListState& state, const char* at, const char* end) {
 
 }  // namespace
 
-void RunAddressList() {
-  ListState state = {std::make_unique_for_overwrite<char[]>(kOutputBlock), 0, Text(), false};
+void RunAddressList(Mode mode) {
+  ListState state = {mode, std::make_unique_for_overwrite<char[]>(kOutputBlock), 0, Text(), false};
   std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);
   for (;;) {
     std::size_t got = StdinRead(input.get(), kReadBlock);

@@ -1,9 +1,12 @@
-// The address list: standard input read as lines of addresses, one output line for each.
+// The list: standard input read as lines, each converted in the run's mode, one output line for
+// each.
 #pragma once
 
 #include <cstddef>
 
-// The address that asks for the list instead of naming one.
+#include "flow/mode.h"
+
+// The operand that asks for the list instead of naming one.
 inline constexpr char kListAddress[] = "-";
 
 // The longest line that is converted, in bytes without its line end: more than any command line
@@ -11,9 +14,10 @@ inline constexpr char kListAddress[] = "-";
 inline constexpr std::size_t kLongestListLine = std::size_t{1} << 20;
 
 // Reads standard input to its end as lines (LF ends a line, a CR right before it is dropped, a
-// last line without LF counts) and writes for each its number, or an empty line for an invalid
-// address, with the platform's line end. Output goes out in large blocks, and all that was
-// converted goes out before the next read waits. A failed write ends it at once, reading no more;
-// a failed read ends it after what was converted is written (the line that the failure cut is
-// not converted).
-void RunAddressList();
+// last line without LF counts) and writes for each what the mode makes of it (PutConverted: a
+// number, a dotted address, a block's two numbers), or an empty line for an invalid one, with the
+// platform's line end. The lines' framing is the same in every mode. Output goes out in large
+// blocks, and all that was converted goes out before the next read waits. A failed write ends it at
+// once, reading no more; a failed read ends it after what was converted is written (the line that
+// the failure cut is not converted).
+void RunAddressList(Mode mode = Mode::kAddress);

@@ -1,12 +1,13 @@
 #include "flow/main_flow.h"
 
-#include "base/decimal_text.h"
+#include <cstddef>
+
 #include "base/text_ops.h"
 #include "console/command_line.h"
 #include "console/display.h"
 #include "console/stdout_channel.h"
-#include "conversion/convert_address.h"
 #include "flow/address_list.h"
+#include "flow/mode.h"
 #include "flow/screens.h"
 
 namespace {
@@ -17,6 +18,22 @@ bool HoldsHelpSwitch(const Text& upper_tail) {
     if (Search(upper_tail, help) != 0) return true;
   }
   return false;
+}
+
+// The operand converted in the mode: its text on standard output, or the mode's message on the
+// console; "-" reads the list in that mode instead.
+void ConvertOperand(Mode mode, const Text& operand) {
+  if (operand == kListAddress) {
+    RunAddressList(mode);
+    return;
+  }
+  char converted[kLongestConverted];
+  std::size_t length = PutConverted(mode, operand, converted);
+  if (length != 0) {
+    StdoutLine(Text(converted, length));
+  } else {
+    DisplayLine(InvalidMessage(mode));
+  }
 }
 
 }  // namespace
@@ -32,8 +49,12 @@ std::int32_t RunConverter() {
     return 0;
   }
 
+  // The first argument that is no banner switch is the address, or a mode word whose operand is
+  // the next argument that is no banner switch.
   bool no_banner = false;
   Text address;
+  Mode mode = Mode::kAddress;
+  Text operand;
   for (std::int32_t n = 1;; ++n) {
     Text argument = CommandArgument(n);
     if (argument.empty()) break;
@@ -42,21 +63,17 @@ std::int32_t RunConverter() {
       no_banner = true;
     } else if (address.empty()) {
       address = argument;
+      mode = ModeOfWord(address);
+      if (mode == Mode::kAddress) operand = address;
+    } else if (mode != Mode::kAddress && operand.empty()) {
+      operand = argument;
     }
-    // With a banner switch and the address both found, no later argument can change the run.
-    if (no_banner && !address.empty()) break;
+    // With a banner switch and the operand both found, no later argument can change the run.
+    if (no_banner && !operand.empty()) break;
   }
 
   if (!no_banner) ShowScreen(kBannerScreen);
-  if (address == kListAddress) {
-    RunAddressList();
-  } else if (!address.empty()) {
-    std::uint32_t value = ConvertAddress(address);
-    if (value != 0) {
-      StdoutLine(DecimalText(value));
-    } else {
-      DisplayLine("Invalid IP address!");
-    }
-  }
+  // A mode word without its operand is an invalid operand; no address at all converts nothing.
+  if (!address.empty()) ConvertOperand(mode, operand);
   return 0;
 }

@@ -1,6 +1,7 @@
-// The address list on the in-memory console: any bytes as standard input, in reads of sizes that
-// the input chooses. Every output line must be the reference rule's value of its input line, one
-// output line for each input line, in order, and nothing else.
+// The list on the in-memory console: any bytes as standard input, in a mode and reads of sizes that
+// the input chooses. Every output line must be the reference rule's value of its input line (in
+// the other modes, the mode's single conversion of it), one output line for each input line, in
+// order, and nothing else.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
 #include "flow/address_list.h"
+#include "flow/mode.h"
 #include "tests/reference/reference_rules.h"
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
@@ -36,8 +38,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte sets the reads' sizes: 1 to 32 bytes, growing by one from read to read.
+  // The first byte sets the reads' sizes (1 to 32 bytes, growing by one from read to read) and
+  // the mode.
   const std::size_t first_read = 1 + data[0] % 32;
+  const Mode mode = (data[0] >> 5) % 4 == 1   ? Mode::kNumber
+                    : (data[0] >> 5) % 4 == 2 ? Mode::kBlock
+                                              : Mode::kAddress;
   const Text input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   ResetProcessState();
@@ -50,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reads.push_back({input.substr(at, step)});
   }
   memcon::ScriptInput(memcon::StdInput(), reads);
-  RunAddressList();
+  RunAddressList(mode);
   if (StdoutLost() || StdinFailed()) Fail("a channel failed", 0, input);
 
   // The expected output, line by line.
@@ -61,8 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool ended = lf != Text::npos;
     Text line = input.substr(start, ended ? lf - start : Text::npos);
     if (ended && !line.empty() && line.back() == '\r') line.pop_back();
-    std::uint32_t value = reference::AddressFieldByField(line);
-    expected += (value == 0 ? Text() : DecimalText(value)) + kLineEnd;
+    if (mode == Mode::kAddress) {
+      std::uint32_t value = reference::AddressFieldByField(line);
+      expected += value == 0 ? Text() : DecimalText(value);
+    } else {
+      char converted[kLongestConverted];
+      expected.append(converted, PutConverted(mode, line, converted));
+    }
+    expected += kLineEnd;
     start = ended ? lf + 1 : input.size();
   }
   const std::string output = memcon::Written(memcon::StdOutput());

@@ -62,6 +62,13 @@ class TerminalTest(unittest.TestCase):
             (("1.2.3.4 /b",), self.banner() + ["16909060"]),
             (("", "/b", "", "1.2.3.4"), ["16909060"]),
             (("",), self.banner()),
+            # The other modes: their results in the terminal's own colours, their messages drawn.
+            (("/r", "3232235521"), self.banner() + ["192.168.0.1"]),
+            (("/b", "/r", "1e3"), ["Invalid number!"]),
+            (("-R",), self.banner() + ["Invalid number!"]),
+            (("/b", "/c", "10.1.2.3/8"), ["167772160 184549375"]),
+            (("/b", "/c", "10.0.0.0/33"), ["Invalid address block!"]),
+            (("/c", "/b"), ["Invalid address block!"]),
         ]
         for args, expected in cases:
             with self.subTest(args=args):

@@ -45,8 +45,8 @@ def fresh(directory):
 # The man page's own macros: anything else is a typo or needs a package we do not assume.
 MAN_MACROS = {"TH", "SH", "SS", "PP", "TP", "IP", "RS", "RE", "B", "I", "BR", "RB", "BI", "IB",
               "IR", "RI", "nf", "fi", "br", "sp"}
-MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "OUTPUT", "LIST",
-                "TERMINAL", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "NOTES"]
+MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "NUMBERS", "BLOCKS",
+                "OUTPUT", "LIST", "TERMINAL", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "NOTES"]
 # The files that a native install and the .deb hold, below the prefix; a static tool comes with
 # the lintian override that says its static link is deliberate.
 INSTALLED = ["bin/tavrix", "share/doc/tavrix/changelog.gz", "share/doc/tavrix/copyright",

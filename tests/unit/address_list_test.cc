@@ -113,6 +113,75 @@ TEST_F(AddressListTest, LineRules) {
   }
 }
 
+struct ModeCase {
+  const char* what;
+  Mode mode;
+  Steps reads;
+  Lines output;
+};
+
+// The other modes' lines under the same framing: each line's conversion, an empty line for an
+// invalid one, the CR before an LF dropped, a last line without LF, lines split across reads and
+// the line limit.
+TEST_F(AddressListTest, LineRulesOfTheOtherModes) {
+  const std::string number_at_limit = std::string(kLongestListLine - 11, ' ') + "3232235521 ";
+  const ModeCase cases[] = {
+      {"numbers",
+       Mode::kNumber,
+       {{"3232235521\n0\n4294967295\n4294967296\n -1\n\t007 \n\n1e3\n1.2.3.4\n"}},
+       {"192.168.0.1", "0.0.0.0", "255.255.255.255", "", "", "0.0.0.7", "", "", ""}},
+      {"numbers: CR LF, a CR elsewhere, a last line without LF",
+       Mode::kNumber,
+       {{"16909060\r\n\r16909060\n16909060\r\r\n167772161"}},
+       {"1.2.3.4", "", "", "10.0.0.1"}},
+      {"numbers split across reads",
+       Mode::kNumber,
+       {{"32322"}, {"35521\r"}, {"\n1"}},
+       {"192.168.0.1", "0.0.0.1"}},
+      {"numbers at and past the limit",
+       Mode::kNumber,
+       {{number_at_limit + "\n " + number_at_limit + "\n1\n"}},
+       {"192.168.0.1", "", "0.0.0.1"}},
+      {"blocks",
+       Mode::kBlock,
+       {{"0.0.0.0/0\n10.1.2.3/8\n10.0.0.5/31\n10.0.0.5\n10.0.0.5/33\n&HC0.168.0.0/16\n\nabc\n"}},
+       {"0 4294967295", "167772160 184549375", "167772164 167772165", "167772165 167772165", "",
+        "3232235520 3232301055", "", ""}},
+      {"blocks: CR LF and a last line without LF",
+       Mode::kBlock,
+       {{"1.2.3.4/32\r\n1.2.3.4/30\r\r\n255.255.255.255/1"}},
+       {"16909060 16909060", "", "2147483648 4294967295"}},
+      {"blocks: a prefix ends with its line, not with the read",
+       Mode::kBlock,
+       {{"10.0.0.0/"}, {"8\n10.0.0.0/3"}, {"2"}},
+       {"167772160 184549375", "167772160 167772160"}},
+  };
+  for (const ModeCase& c : cases) {
+    SetUp();
+    memcon::ScriptInput(memcon::StdInput(), c.reads);
+    RunAddressList(c.mode);
+    EXPECT_EQ(memcon::Escape(memcon::Written(memcon::StdOutput())),
+              memcon::Escape(Output(c.output)))
+        << c.what;
+    EXPECT_FALSE(StdoutLost() || StdinFailed()) << c.what;
+  }
+}
+
+// The longest output lines of every mode fill the output blocks without loss: a block's two
+// numbers are the longest.
+TEST_F(AddressListTest, LongestOutputLinesGoOutWhole) {
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += "255.255.255.255/32\n";
+  memcon::ScriptInput(memcon::StdInput(), {{input}});
+  RunAddressList(Mode::kBlock);
+  std::string output = memcon::Written(memcon::StdOutput());
+  std::string line = "4294967295 4294967295" + kEnd;
+  ASSERT_EQ(output.size(), 20000 * line.size());
+  for (std::size_t at = 0; at < output.size(); at += line.size()) {
+    ASSERT_EQ(output.compare(at, line.size(), line), 0) << at;
+  }
+}
+
 // Random lines of the bytes that matter to the conversion, in reads of random sizes: each output
 // line is the reference rule's value of its input line.
 TEST_F(AddressListTest, EveryLineAgreesWithTheReferenceRule) {
@@ -231,14 +300,14 @@ struct RunCase {
   const char* tail;
   Lines screen;
   std::string standard_output;
+  std::string input = "1.2.3.4\nabc\n";
 };
 
-// The whole main flow with "-" as the address: the banner as in every run, no message for an
-// invalid line, and the arguments' other rules unchanged.
+// The whole main flow with "-" as the address or as a mode word's operand: the banner as in every
+// run, no message for an invalid line, and the arguments' other rules unchanged.
 TEST(AddressListFlowTest, HyphenAsTheAddressReadsTheList) {
   const Lines banner = {"Tavrix, (c) 2026 the Tavrix developers - ip-tools.tavrix.invalid",
                         "Tavrix.exe converter version 1.0.1.2", "Run Tavrix /? for help"};
-  const std::string list = "1.2.3.4\nabc\n";
   const std::string converted = "16909060" + kEnd + kEnd;
   const RunCase cases[] = {
       {"/b -", {}, converted},
@@ -248,13 +317,21 @@ TEST(AddressListFlowTest, HyphenAsTheAddressReadsTheList) {
       {"/b 5.6.7.8 -", {}, "84281096" + kEnd},
       {"/b - /?", {banner[0], "USAGE:"}, ""},
       {"/b --", {"Invalid IP address!"}, ""},
+      // The list in the other modes: "-" as the mode word's operand.
+      {"/b /r -", {}, "0.0.0.1" + kEnd + kEnd, "1\n1.2.3.4\n"},
+      {"/r - /b", {}, "0.0.0.1" + kEnd + kEnd, "1\n1.2.3.4\n"},
+      {"-R /b -", {}, "0.0.0.1" + kEnd, "1"},
+      {"/c -", banner, "16909060 16909063" + kEnd + kEnd, "1.2.3.4/30\nabc\n"},
+      {"/b /C - 1.2.3.4", {}, "16909060 16909063" + kEnd, "1.2.3.4/30"},
+      {"/b /r --", {"Invalid number!"}, ""},
+      {"/b /c - /?", {banner[0], "USAGE:"}, ""},
   };
   for (const RunCase& c : cases) {
     ResetProcessState();
     memcon::SetScreenSize(100, 30);
     memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
     memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
-    memcon::ScriptInput(memcon::StdInput(), {{list}});
+    memcon::ScriptInput(memcon::StdInput(), {{c.input}});
     memcon::SetCommandLine(std::string("tavrix ") + c.tail);
     SetUpConsole();
     FindCommandTail();

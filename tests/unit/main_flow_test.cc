@@ -31,6 +31,8 @@ const Lines kHelp = {kAttribution,
                      "  /b        Suppress the banner (copyright info).",
                      "  /? | /h   Display this help."};
 const Lines kInvalid = {"Invalid IP address!"};
+const Lines kInvalidNumber = {"Invalid number!"};
+const Lines kInvalidBlock = {"Invalid address block!"};
 const Lines kNothing = {};
 
 Lines Join(Lines a, const Lines& b) {
@@ -101,6 +103,50 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"255.255.255.255", kBanner, "4294967295\n"},
         Case{"\" 1 . 2 . 3 . 4 \"", kBanner, "16909060\n"},
         Case{"0.0.0.0", Join(kBanner, kInvalid), ""}, Case{"abc", Join(kBanner, kInvalid), ""}));
+
+// The mode words where the address would stand: /r NUMBER and /c BLOCK, their operands, their
+// messages, and the help and banner switches around them.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MainFlowTest,
+    testing::Values(
+        // A number to its dotted form: bounds, blanks, leading zeros, and what is no number.
+        Case{"/r 3232235521", kBanner, "192.168.0.1\n"}, Case{"/b /r 0", kNothing, "0.0.0.0\n"},
+        Case{"/b /r 4294967295", kNothing, "255.255.255.255\n"},
+        Case{"/b /r 4294967296", kInvalidNumber, ""},
+        Case{"/b /r \" \t0016909060 \"", kNothing, "1.2.3.4\n"},
+        Case{"/b /r +1", kInvalidNumber, ""}, Case{"/b /r -1", kInvalidNumber, ""},
+        Case{"/b /r 1e3", kInvalidNumber, ""}, Case{"/b /r 1.2.3.4", kInvalidNumber, ""},
+        Case{"/b /r 12x", kInvalidNumber, ""}, Case{"/b /r \" \"", kInvalidNumber, ""},
+        Case{"/r", Join(kBanner, kInvalidNumber), ""}, Case{"/b /r", kInvalidNumber, ""},
+        // A block to its first and last numbers: prefixes, host bits, lenient addresses.
+        Case{"/c 10.0.0.0/8", kBanner, "167772160 184549375\n"},
+        Case{"/b /c 0.0.0.0/0", kNothing, "0 4294967295\n"},
+        Case{"/b /c 10.0.0.5/31", kNothing, "167772164 167772165\n"},
+        Case{"/b /c 10.0.0.5/32", kNothing, "167772165 167772165\n"},
+        Case{"/b /c 10.0.0.5", kNothing, "167772165 167772165\n"},
+        Case{"/b /c 0.0.0.0", kNothing, "0 0\n"}, Case{"/b /c 10.0.0.5/33", kInvalidBlock, ""},
+        Case{"/b /c 192.168.1.77/24", kNothing, "3232235776 3232236031\n"},
+        Case{"/b /c &HC0.168.0.0/16", kNothing, "3232235520 3232301055\n"},
+        Case{"/b /c \"10.0.0.0/ 8 \"", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.0/", kInvalidBlock, ""}, Case{"/b /c 256.0.0.0/8", kInvalidBlock, ""},
+        Case{"/b /c abc", kInvalidBlock, ""}, Case{"/c", Join(kBanner, kInvalidBlock), ""},
+        // The words: two characters alone, either case, "/" or "-" first.
+        Case{"/b -R 167772161", kNothing, "10.0.0.1\n"},
+        Case{"/b -c 1.2.3.4/32", kNothing, "16909060 16909060\n"},
+        Case{"/b /C 1.2.3.4/30", kNothing, "16909060 16909063\n"}, Case{"/b /rr 1", kInvalid, ""},
+        Case{"/b r 1", kInvalid, ""}, Case{"/b \\r 1", kInvalid, ""},
+        Case{"/b \"/r 1\"", kInvalid, ""},
+        // Banner switches before, between and after; the operand is the next other argument, and
+        // later arguments are ignored, a second mode word among them.
+        Case{"/r /b 167772161", kNothing, "10.0.0.1\n"},
+        Case{"/r 167772161 /b", kNothing, "10.0.0.1\n"},
+        Case{"/r -bogus 167772161 16909060", kNothing, "10.0.0.1\n"},
+        Case{"/r 167772161 /c 1.2.3.4", kBanner, "10.0.0.1\n"},
+        Case{"/b /r /c", kInvalidNumber, ""}, Case{"/b /c /r", kInvalidBlock, ""},
+        Case{"/b 1.2.3.4 /r 5", kNothing, "16909060\n"},
+        // A help switch anywhere still wins.
+        Case{"/r /h", kHelp, ""}, Case{"/r 1 -?", kHelp, ""}, Case{"/c 10.0.0.0/8 /?", kHelp, ""},
+        Case{"/b /c /H", kHelp, ""}));
 
 TEST(MainFlowVersionTest, BannerLeavesOutTheVersionLineWhenTheRecordCannotBeRead) {
   const Lines two_lines = {kAttribution, "Run Tavrix /? for help"};

@@ -1,0 +1,22 @@
+#include "conversion/address_block.h"
+
+#include <cstddef>
+
+#include "conversion/convert_address.h"
+#include "conversion/plain_number.h"
+
+std::optional<AddressRange> ReadAddressBlock(std::string_view block) {
+  std::uint32_t prefix = kLongestPrefix;
+  std::string_view address = block;
+  if (std::size_t slash = block.rfind('/'); slash != std::string_view::npos) {
+    std::optional<std::uint32_t> read = ReadPlainNumber(block.substr(slash + 1), kLongestPrefix);
+    if (!read) return std::nullopt;
+    prefix = *read;
+    address = block.substr(0, slash);
+  }
+  std::optional<std::uint32_t> value = ReadAddress(address);
+  if (!value) return std::nullopt;
+  // The network's bits: the prefix's leading ones (none for /0, where a shift by 32 is undefined).
+  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (kLongestPrefix - prefix);
+  return AddressRange{*value & mask, (*value & mask) | ~mask};
+}

@@ -1,0 +1,23 @@
+// An address block, ADDRESS/PREFIX, read as the range of addresses that it covers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The first and the last address of a block, both included.
+struct AddressRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+// The longest prefix: a block of one address.
+inline constexpr std::uint32_t kLongestPrefix = 32;
+
+// The range of ADDRESS/PREFIX, or of ADDRESS alone as a block of one. The address is split off at
+// the last "/" and read as ReadAddress reads it (the same lenient fields, 0.0.0.0 valid); the
+// prefix is plain decimal 0 to 32 with blanks allowed around it. Host bits set in the address are
+// cleared, as PostgreSQL's inet and column stores do: 10.1.2.3/8 is 10.0.0.0 to 10.255.255.255.
+// Nothing when either part is not valid. The address's lenient reading relies on the x87
+// extended precision that the start-up sets (64-bit significand, rounding to nearest even).
+std::optional<AddressRange> ReadAddressBlock(std::string_view block);
