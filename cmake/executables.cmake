@@ -19,9 +19,10 @@ function(tavrix_tool target)
     endif()
     # Terminal-server aware, so that a Remote Desktop session gives it no per-user compatibility
     # mapping of the Windows folder; the subsystem version of Windows 7 (6.1), the oldest system
-    # that the manifest names, rather than ld's default of 4.0.
+    # that the manifest names, rather than ld's default of 4.0. NO_SEH: it registers no
+    # structured exception handler, so none that an overwrite plants on its stack is called.
     target_link_options(${target} PRIVATE LINKER:--tsaware LINKER:--major-subsystem-version,6
-                                          LINKER:--minor-subsystem-version,1)
+                                          LINKER:--minor-subsystem-version,1 LINKER:--no-seh)
   else()
     add_executable(${target} ${CMAKE_SOURCE_DIR}/main/main-posix.cc
                              ${CMAKE_SOURCE_DIR}/main/version_record-posix.cc)
