@@ -189,6 +189,12 @@ def main():
         report(lines[-1:] == ["[exit 0]"],
                "the console's own modes are back after every run", "\n    " + got.rstrip()
                .replace("\n", "\n    "))
+        for title, check in (("copies take turns on the console's modes", ["--mode-turn", args.exe]),
+                             ("pairs of copies started together leave the modes",
+                              ["--mode-pairs", args.exe, "50"])):
+            lines = show(server, under_wine(args.launcher, *check) + f" >{modes_report}")
+            got = open(modes_report).read() if os.path.exists(modes_report) else ""
+            report(lines[-1:] == ["[exit 0]"], title, "\n    " + got.rstrip())
     finally:
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
