@@ -161,13 +161,21 @@ bool InterruptSeen() {
   return seen;
 }
 
-// The dispositions as they were; an interrupt that the run does not ignore is delivered now.
+// The dispositions as they were, unless the run has set others meanwhile (the list mode, which
+// the interrupt keys end); an interrupt that the run does not ignore is delivered now.
 void StopWatchingInterrupts() {
   if (!interrupts_watched) return;
   interrupts_watched = false;
-  sigaction(SIGINT, &interrupt_before, nullptr);
-  sigaction(SIGQUIT, &quit_before, nullptr);
-  if (interrupts != 0 && interrupt_before.sa_handler != SIG_IGN) raise(SIGINT);
+  struct sigaction now;
+  if (sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler == CountInterrupt) {
+    sigaction(SIGINT, &interrupt_before, nullptr);
+  }
+  if (sigaction(SIGQUIT, nullptr, &now) == 0 && now.sa_handler == CountInterrupt) {
+    sigaction(SIGQUIT, &quit_before, nullptr);
+  }
+  if (interrupts != 0 && sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+    raise(SIGINT);
+  }
   interrupts = 0;
 }
 

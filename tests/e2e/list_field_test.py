@@ -17,6 +17,7 @@ import unittest
 HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness")
 sys.path.insert(0, HARNESS)
 import pty_driver  # noqa: E402
+from vt import ATTRIBUTES_ANSWER, QUERIES, cursor_report  # noqa: E402
 
 TOOL = ""
 NUMBER = b"16909060"
@@ -37,10 +38,15 @@ class InterruptTest(unittest.TestCase):
                        stdin=stdin)
 
     def test_an_interrupt_key_ends_a_typed_list(self):
-        for key, number in ((b"\x03", signal.SIGINT), (b"\x1c", signal.SIGQUIT)):
-            with self.subTest(key=key):
+        for arguments, key, number in ((("/b", "-"), b"\x03", signal.SIGINT),
+                                       (("/b", "-"), b"\x1c", signal.SIGQUIT),
+                                       (("-",), b"\x03", signal.SIGINT)):  # after the banner
+            with self.subTest(arguments=arguments, key=key):
                 t = self.terminal()
-                self.start(t, "/b", "-")
+                self.start(t, *arguments)
+                if arguments == ("-",):
+                    t.read_until(QUERIES)
+                    os.write(t.master, cursor_report(3, 5) + ATTRIBUTES_ANSWER)
                 time.sleep(0.2)
                 os.write(t.master, b"1.2.3.4\n")
                 t.read_until(NUMBER)
