@@ -60,6 +60,12 @@ class InterruptTest(unittest.TestCase):
             lines.write(b"1.2.3.4\n" * count)
             lines.seek(0)
             t = self.terminal()
+            # The kernel discards the output not yet shown on an interrupt key, unless told not
+            # to: told, so that the tool's own output can be seen whole.
+            modes = termios.tcgetattr(t.slave)
+            modes[3] |= termios.NOFLSH
+            termios.tcsetattr(t.slave, termios.TCSANOW, modes)
+            t.modes = modes
             process = self.start(t, "/b", "-", stdin=lines)
             t.read_until(NUMBER * 1, seconds=5)
             os.write(t.master, b"\x03")
