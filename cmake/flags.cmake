@@ -92,7 +92,10 @@ endif()
 # Tavrix.exe and its variants: a console program, terminal-server aware, so that a Remote Desktop
 # session gives it no per-user compatibility mapping of the Windows folder, with the subsystem
 # version of Windows 7 (6.1), the oldest system that the manifest names, rather than ld's 4.0.
+# NO_SEH: it registers no structured exception handler, so none that an overwrite plants on its
+# stack is called.
 function(tavrix_windows_console_program target)
   target_link_options(${target} PRIVATE -mconsole LINKER:--tsaware
-                      LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,1)
+                      LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,1
+                      LINKER:--no-seh)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/control_handler.h"
 #include "console/host_state.h"
 #include "console/quiet_call.h"
 #include "platform/platform.h"
@@ -18,12 +19,15 @@ bool prepared = false;
 bool console_input = false;
 bool failed = false;
 
-// The start-up turned every input flag off; a person typing the list needs them back.
+// The start-up turned every input flag off; a person typing the list needs them back. A list
+// can run for hours: the interrupt keys, which the start-up claimed for a run of milliseconds,
+// end it again (what was converted is written by then, and the console is put back).
 void Prepare() {
   prepared = true;
   DWORD mode = 0;
   console_input = os::GetConsoleMode(host_state.input_handle, &mode) != 0;
   if (console_input) os::SetConsoleMode(host_state.input_handle, kLineInputMode);
+  os::SetConsoleCtrlHandler(ControlHandler, FALSE);
 }
 
 }  // namespace

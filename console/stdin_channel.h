@@ -7,8 +7,8 @@
 // their count, or 0 at the end of input and after a failed read (StdinFailed then tells which).
 // The end of a pipe counts as the end of input. On a console, the first read puts line input,
 // echo and processed input back on, so that typed lines echo and edit as usual; a line that begins
-// with Ctrl+Z ends the input there, and a read that the console breaks off for a Ctrl+C (which
-// the tool claims) is made again.
+// with Ctrl+Z ends the input there. The first read also gives the interrupt keys back their
+// usual meaning: from then on Ctrl+C ends the process, as the platform ends one.
 std::size_t StdinRead(char* buffer, std::size_t size);
 
 // True once a read of standard input has failed; the process then ends with exit status 1, so that

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform_posix/clock.h"
 #include "platform_posix/descriptors.h"
@@ -32,6 +34,9 @@ constexpr char kQueries[] = "\x1b[?6$p\x1b[4$p\x1b[6n\x1b[c";
 constexpr int kLargestSize = 32767;
 // Where the kernel lets only an administrator give bytes back to a terminal's input.
 constexpr char kGiveBackSetting[] = "/proc/sys/dev/tty/legacy_tiocsti";
+// What a terminal's input queue holds (the kernel's line discipline keeps 4,096 bytes, one of
+// them free): the most keys that can be given back at once.
+constexpr std::size_t kInputQueueRoom = 4095;
 
 // The console input: asked for by the start-up, opened with the first cursor query.
 bool console_input_wanted = false;
@@ -86,29 +91,6 @@ bool WriteQueries(int input, const timespec& start) {
   return true;
 }
 
-// Reads the answers within the wait, never a byte past the device attributes, which end it; a
-// hang-up ends it too. Every byte that is no answer is kept in the scan.
-void ReadAnswers(int input, const timespec& start, posix::AnswerScan& scan) {
-  for (;;) {
-    std::size_t wanted = posix::AnswerBytesWanted(scan);
-    if (wanted == 0) return;
-    unsigned char bytes[8];
-    ssize_t got = read(input, bytes, std::min(wanted, sizeof bytes));
-    if (got > 0) {
-      posix::ScanAnswers(scan, bytes, static_cast<std::size_t>(got));
-      if (scan.attributes_seen || scan.full) return;
-      continue;
-    }
-    if (got < 0 && errno != EINTR && errno != EAGAIN) return;
-    long left = kAnswerWaitMs - posix::MillisecondsSince(start);
-    if (left <= 0) return;
-    pollfd wait = {input, POLLIN, 0};
-    int ready = poll(&wait, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0 && (wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;  // hung up
-  }
-}
-
 // True where the kernel lets this process put bytes into its terminal's input (TIOCSTI): always
 // before Linux 6.2, and afterwards unless an administrator turned it off for all but itself.
 bool CanGiveBack() {
@@ -136,35 +118,147 @@ bool ModesStillQuiet(int input) {
          std::memcmp(now.c_cc, quiet_modes.c_cc, sizeof now.c_cc) == 0;
 }
 
-// Puts the user's modes back, where they are still the query's, and gives the kept bytes back to
-// the terminal's input, in order and followed by whatever is still waiting there: with line
-// input already back, so that a partial line stays one that the user can still edit. They were
-// echoed when typed ahead, and are not echoed again.
-void EndQuiet(int input, const unsigned char* kept, std::size_t kept_count) {
-  unsigned char bytes[posix::kMostKeptBytes];
-  std::size_t count = 0;
+// The bytes waiting in the terminal's input queue; a failure counts as some.
+int Pending(int input) {
   int pending = 0;
-  if ((kept_count > 0 || (ioctl(input, FIONREAD, &pending) == 0 && pending > 0)) && CanGiveBack()) {
-    std::memcpy(bytes, kept, kept_count);
-    count = kept_count;
-    while (count < sizeof bytes) {
-      ssize_t got = read(input, bytes + count, sizeof bytes - count);
-      if (got <= 0) break;
-      count += static_cast<std::size_t>(got);
+  return ioctl(input, FIONREAD, &pending) == 0 ? pending : 1;
+}
+
+// Interrupt and quit keys during the wait: the kernel discards the input queued before them, so
+// the keys read before them are discarded too. Counted by a handler for the wait's length only;
+// Ctrl+Z (held) is seen pending.
+volatile sig_atomic_t interrupts = 0;
+sig_atomic_t interrupts_taken = 0;
+bool suspend_seen = false;
+bool interrupts_watched = false;
+struct sigaction interrupt_before;
+struct sigaction quit_before;
+
+void CountInterrupt(int) { interrupts = interrupts + 1; }
+
+bool SuspendPending() {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP);
+}
+
+void WatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = CountInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &interrupt_before);
+  sigaction(SIGQUIT, &action, &quit_before);
+  interrupts_taken = interrupts;
+  suspend_seen = SuspendPending();
+  interrupts_watched = true;
+}
+
+// True when an interrupt, quit or suspend key has come since the last look.
+bool InterruptSeen() {
+  if (!interrupts_watched) return false;
+  bool seen = interrupts != interrupts_taken;
+  interrupts_taken = interrupts;
+  if (!suspend_seen && SuspendPending()) seen = suspend_seen = true;
+  return seen;
+}
+
+// The dispositions as they were, unless the run has set others meanwhile (the list mode, which
+// the interrupt keys end); an interrupt that the run does not ignore is delivered now.
+void StopWatchingInterrupts() {
+  if (!interrupts_watched) return;
+  interrupts_watched = false;
+  struct sigaction now;
+  if (sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler == CountInterrupt) {
+    sigaction(SIGINT, &interrupt_before, nullptr);
+  }
+  if (sigaction(SIGQUIT, nullptr, &now) == 0 && now.sa_handler == CountInterrupt) {
+    sigaction(SIGQUIT, &quit_before, nullptr);
+  }
+  if (interrupts != 0 && sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+    raise(SIGINT);
+  }
+  interrupts = 0;
+}
+
+// Reads the answers within the wait, never a byte past the device attributes, which end it; a
+// hang-up ends it too. Every byte that is no answer is kept in the scan, without a cap but the
+// memory bound; the keys read before an interrupt key are dropped, as the kernel drops its queue.
+void ReadAnswers(int input, const timespec& start, posix::AnswerScan& scan) {
+  for (;;) {
+    std::size_t wanted = posix::AnswerBytesWanted(scan);
+    if (wanted == 0) return;
+    unsigned char bytes[8];
+    ssize_t got = read(input, bytes, std::min(wanted, sizeof bytes));
+    if (InterruptSeen()) posix::DiscardKeys(scan);
+    if (got > 0) {
+      posix::ScanAnswers(scan, bytes, static_cast<std::size_t>(got));
+      if (scan.attributes_seen || scan.full) return;
+      continue;
+    }
+    if (got < 0 && errno != EINTR && errno != EAGAIN) return;
+    long left = kAnswerWaitMs - posix::MillisecondsSince(start);
+    if (left <= 0) return;
+    pollfd wait = {input, POLLIN, 0};
+    int ready = poll(&wait, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0 && (wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;  // hung up
+  }
+}
+
+// The keys to give back when the query ends, and whether they are echoed then: the ones typed
+// during the wait were never shown, the ones typed ahead were, when typed.
+std::string keys;
+bool echo_keys = false;
+
+// Reads whatever the input queue holds behind the keys, so that all go back in order.
+void TakeQueued(int input) {
+  char bytes[4096];
+  for (;;) {
+    ssize_t got = read(input, bytes, sizeof bytes);
+    if (InterruptSeen()) keys.clear();
+    if (got > 0 && keys.size() + static_cast<std::size_t>(got) <= posix::kMostKeptBytes) {
+      keys.append(bytes, static_cast<std::size_t>(got));
+    } else if (!(got < 0 && errno == EINTR)) {
+      return;
     }
   }
+}
+
+// How many of the keys the input queue can take back: all of them when they fit, else up to the
+// last line end that does, so that no command is cut inside.
+std::size_t KeysThatFit(int input) {
+  int pending = Pending(input);
+  std::size_t room = pending >= 0 && static_cast<std::size_t>(pending) < kInputQueueRoom
+                         ? kInputQueueRoom - static_cast<std::size_t>(pending)
+                         : 0;
+  if (keys.size() <= room) return keys.size();
+  std::size_t line_end = keys.find_last_of("\r\n", room - 1);
+  return line_end == std::string::npos || room == 0 ? room : line_end + 1;
+}
+
+// Ends the query: the user's modes back, where they are still the query's, with the keys read
+// given back to the terminal's input first, in order and followed by whatever still waits there,
+// which is read first: with line input already on, so that a partial line stays one that the user
+// can still edit, and echoed as the user has it where they were never shown.
+void EndQuiet(int input) {
   if (!ModesStillQuiet(input)) {
-    // Another program's modes: they are left alone, and so is its input.
-  } else if (count == 0) {
-    SetModes(input, user_modes);
+    // Another program's modes: they are left alone, and so is its input behind the keys.
+    for (char key : keys) ioctl(input, TIOCSTI, &key);
   } else {
-    termios silent = user_modes;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    silent.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | IUCLC | ISTRIP);
-    SetModes(input, silent);
-    for (std::size_t i = 0; i < count; ++i) ioctl(input, TIOCSTI, &bytes[i]);
-    SetModes(input, user_modes);
+    if (!keys.empty()) TakeQueued(input);
+    if (keys.empty()) {
+      SetModes(input, user_modes);
+    } else {
+      termios giving = user_modes;
+      if (!echo_keys) giving.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      giving.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | IUCLC | ISTRIP);
+      SetModes(input, giving);
+      std::size_t count = KeysThatFit(input);
+      for (std::size_t i = 0; i < count; ++i) ioctl(input, TIOCSTI, &keys[i]);
+      SetModes(input, user_modes);
+    }
   }
+  keys.clear();
+  std::string().swap(keys);
   quiet = false;
 }
 
@@ -175,12 +269,23 @@ void ReleaseEndingSignals() {
   ending_signals_are_held = false;
 }
 
+// Ends the query where it is still under way: the modes and the keys back, then the signals.
+void FinishQuery() {
+  if (quiet) EndQuiet(console_input_fd);
+  StopWatchingInterrupts();
+  ReleaseEndingSignals();
+}
+
 // Asks with the console input in non-canonical no-echo mode just for the query. Keys typed
-// ahead, which only then can all be seen (a partial line counts as nothing in canonical mode),
-// keep the terminal from being asked: the answer would be read with them. Signals that would end
-// the process are held for at most the wait, so that none can leave the user's terminal without
-// echo; the size is read once they are, and a change of it meanwhile (SIGWINCH, held too) means
-// that the answer's cursor no longer stands where it was.
+// ahead keep the terminal from being asked, since the answers would come behind them: whole lines
+// are seen before, and stay in the kernel's queue untouched; a partial line is seen only once
+// line input is off, and is given back so that it can still be edited. Where nothing can be
+// given back the terminal is not asked at all: the keys typed during the wait would be lost.
+// Signals that would end the process are held while the modes are the query's, so that none can
+// leave the user's terminal without echo; the size is read once they are, and a change of it
+// meanwhile (SIGWINCH, held too) means that the answer's cursor no longer stands where it was.
+// When the cursor is known, the query stays under way until the drawing is written
+// (FinishQuery): the keys typed during the wait echo after it, where the user reads on.
 bool AskQuietly(int input, posix::CursorAnswer* answer) {
   constexpr int kHeld[] = {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGWINCH};
   sigset_t held, before;
@@ -194,7 +299,8 @@ bool AskQuietly(int input, posix::CursorAnswer* answer) {
   }
   ending_signals_are_held = true;
   termios saved;
-  if (!WindowSize(input, &answer->width, &answer->height) || tcgetattr(input, &saved) != 0) {
+  if (!WindowSize(input, &answer->width, &answer->height) || tcgetattr(input, &saved) != 0 ||
+      !CanGiveBack() || Pending(input) > 0) {
     ReleaseEndingSignals();
     return false;
   }
@@ -204,24 +310,32 @@ bool AskQuietly(int input, posix::CursorAnswer* answer) {
   quiet_modes.c_cc[VTIME] = 0;
   user_modes = saved;
   quiet = true;
-  posix::AnswerScan scan = {};
-  if (tcsetattr(input, TCSANOW, &quiet_modes) == 0) {
-    int pending = 0;
-    bool typed_ahead = ioctl(input, FIONREAD, &pending) != 0 || pending > 0;
-    timespec start = posix::Now();
-    if (!typed_ahead && WriteQueries(input, start)) ReadAnswers(input, start, scan);
+  if (tcsetattr(input, TCSANOW, &quiet_modes) != 0) {
+    FinishQuery();
+    return false;
   }
+  if (Pending(input) > 0) {
+    echo_keys = false;
+    TakeQueued(input);
+    FinishQuery();
+    return false;
+  }
+  posix::AnswerScan scan = {};
+  WatchInterrupts();
+  timespec start = posix::Now();
+  if (WriteQueries(input, start)) ReadAnswers(input, start, scan);
   bool placed = scan.cursor_known && !scan.origin_mode && !scan.insert_mode;
   if (scan.cursor_known) posix::TakeLastReport(scan);
-  EndQuiet(input, scan.kept, scan.kept_count);
+  keys = std::move(scan.kept);
+  echo_keys = true;
   sigset_t pending_signals;
   if (sigismember(&ending_signals_held, SIGWINCH) && sigpending(&pending_signals) == 0 &&
       sigismember(&pending_signals, SIGWINCH)) {
     placed = false;
   }
-  ReleaseEndingSignals();
   answer->column = scan.column;
   answer->row = scan.row;
+  if (!placed) FinishQuery();
   return placed;
 }
 
@@ -268,14 +382,6 @@ bool AskCursor(int fd, CursorAnswer* answer) {
   return input >= 0 && TakeTurn(fd) && AskQuietly(input, answer);
 }
 
-void RestoreUserModes() {
-  if (quiet) {
-    if (ModesStillQuiet(console_input_fd)) {
-      SetModes(console_input_fd, user_modes);
-    }
-    quiet = false;
-  }
-  ReleaseEndingSignals();
-}
+void FinishCursorQuery() { FinishQuery(); }
 
 }  // namespace posix

@@ -32,13 +32,16 @@ struct CursorAnswer {
 };
 
 // Takes the terminal's turn and asks for the cursor; false when the turn or the answer does not
-// come in time, keys typed ahead wait to be read, the terminal has no size or changed it during
-// the wait, or a mode it reports (origin, insert) would put the drawing elsewhere. The turn, once
-// taken, is kept: the caller gives it back when its drawing is written.
+// come in time, keys typed ahead wait to be read, nothing could be given back to the terminal's
+// input, the terminal has no size or changed it during the wait, or a mode it reports (origin,
+// insert) would put the drawing elsewhere. The turn, once taken, is kept: the caller gives it
+// back when its drawing is written. When it gives true, the query stays under way until
+// FinishCursorQuery, called once the drawing is written.
 bool AskCursor(int fd, CursorAnswer* answer);
 
-// Puts the user's modes back on the console input if the query changed them and the terminal
-// still holds the query's: on every way out, the fatal one included.
-void RestoreUserModes();
+// Ends the query if it is under way: the keys typed during the wait go back to the terminal's
+// input (echoed, since they were never shown), and the user's modes come back where the terminal
+// still holds the query's. On every way out, the fatal one included.
+void FinishCursorQuery();
 
 }  // namespace posix

@@ -1,6 +1,7 @@
 #include "platform_posix/descriptors.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -64,6 +65,12 @@ bool WriteAll(int fd, const char* first, std::size_t first_size, const char* sec
     }
     ssize_t wrote = writev(fd, pieces + index, 2 - index);
     if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor left non-blocking by another program: waited on until it takes more.
+      pollfd ready = {fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
     if (wrote <= 0) {
       os::SetLastError(ERROR_WRITE_FAULT);
       return false;

@@ -34,7 +34,8 @@ bool IsTerminal(int fd, tcflag_t* output_flags = nullptr);
 void ForgetFacts(int fd);
 
 // Writes all the bytes of up to two pieces, with one writev when the descriptor takes them
-// whole; false (last error ERROR_WRITE_FAULT) when a write fails.
+// whole, going on after short writes and waiting on a non-blocking descriptor that is full; false
+// (last error ERROR_WRITE_FAULT) when a write fails.
 bool WriteAll(int fd, const char* first, std::size_t first_size, const char* second = nullptr,
               std::size_t second_size = 0);
 

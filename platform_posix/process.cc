@@ -72,13 +72,40 @@ bool IsTerminal(HANDLE handle) {
   return false;
 }
 
-// Sets SIGINT and SIGQUIT to one disposition.
+// Sets SIGINT and SIGQUIT to one disposition; a handler breaks off the system call it meets.
 void SetInterruptDisposition(void (*disposition)(int)) {
   struct sigaction action = {};
   action.sa_handler = disposition;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGQUIT, &action, nullptr);
+}
+
+// An interrupt or quit key once the run no longer claims them: noted, and acted on by the next
+// read or once the write under way is complete.
+volatile sig_atomic_t interrupt_signal = 0;
+
+void NoteInterrupt(int signal) { interrupt_signal = signal; }
+
+// Ends the process as the interrupt ends it (status 130 for Ctrl+C in a shell), once the drawing
+// is out and the terminal is put back.
+void EndIfInterrupted() {
+  int signal = interrupt_signal;
+  if (signal == 0) return;
+  posix::EndTerminal();
+  SetInterruptDisposition(SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, signal);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(signal);
+  std::_Exit(128 + signal);
+}
+
+// Waits until the descriptor is ready for the event, or a signal comes.
+void WaitFor(int fd, short event) {
+  pollfd ready = {fd, event, 0};
+  poll(&ready, 1, -1);
 }
 
 }  // namespace
@@ -157,8 +184,10 @@ BOOL SetConsoleCursorInfo(HANDLE handle, const CONSOLE_CURSOR_INFO*) {
   return IsTerminal(handle) ? TRUE : FALSE;
 }
 
-// One write(2), after the drawing held back, which must come first, and on a terminal within
-// its turn; a failed or short write leaves a nonzero last-error value.
+// Writes every byte, after the drawing held back, which must come first, and on a terminal
+// within its turn. A short write goes on with the rest; a descriptor left non-blocking by another
+// program (an event loop's pipe) is waited on until it takes more. A failed write, or one that
+// takes nothing, leaves a nonzero last-error value.
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID) {
   if (written != nullptr) *written = 0;
   int fd = posix::FdOf(handle);
@@ -168,18 +197,24 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     return FALSE;
   }
   posix::BeforeWrite(fd);
-  ssize_t done;
-  do done = write(fd, bytes, count);
-  while (done < 0 && errno == EINTR);
-  if (done < 0) {
-    last_error = WriteErrorCode(errno);
-    return FALSE;
+  const char* next = static_cast<const char*>(bytes);
+  DWORD done = 0;
+  while (done < count) {
+    ssize_t wrote = write(fd, next + done, count - done);
+    if (wrote > 0) {
+      done += static_cast<DWORD>(wrote);
+      if (written != nullptr) *written = done;
+    } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitFor(fd, POLLOUT);
+    } else if (wrote < 0 && errno != EINTR) {
+      last_error = WriteErrorCode(errno);
+      return FALSE;
+    } else if (wrote == 0) {
+      last_error = ERROR_HANDLE_DISK_FULL;
+      return FALSE;
+    }
   }
-  if (written != nullptr) *written = static_cast<DWORD>(done);
-  if (static_cast<DWORD>(done) < count) {
-    last_error = ERROR_HANDLE_DISK_FULL;
-    return FALSE;
-  }
+  EndIfInterrupted();
   return TRUE;
 }
 
@@ -195,14 +230,15 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID) {
     return FALSE;
   }
   ssize_t done;
+  EndIfInterrupted();
   while ((done = ::read(fd, buffer, count)) < 0) {
+    EndIfInterrupted();
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       last_error = ReadErrorCode(errno);
       return FALSE;
     }
-    pollfd ready = {fd, POLLIN, 0};
-    poll(&ready, 1, -1);
+    WaitFor(fd, POLLIN);
   }
   if (read != nullptr) *read = static_cast<DWORD>(done);
   return TRUE;
@@ -219,9 +255,10 @@ void SetLastError(DWORD code) { last_error = code; }
 
 DWORD GetLastError() { return last_error; }
 
-// The handler only answers; what it claims (Ctrl+C, Ctrl+\) is ignored outright.
+// The handler only answers; what it claims (Ctrl+C, Ctrl+\) is ignored outright. Without it
+// they end the process, at the next read or once the write under way is complete.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL add) {
-  SetInterruptDisposition(add ? SIG_IGN : SIG_DFL);
+  SetInterruptDisposition(add ? SIG_IGN : NoteInterrupt);
   return TRUE;
 }
 

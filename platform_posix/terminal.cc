@@ -70,6 +70,8 @@ void WriteDrawing() {
                     static_cast<std::size_t>(std::max(length, 0)));
     drawing.clear();
   }
+  // The keys typed during the query's wait echo behind the drawing.
+  posix::FinishCursorQuery();
 }
 
 // True when the run is in the foreground of the terminal: only then does it take turns on it.
@@ -126,9 +128,6 @@ void BeforeWrite(int fd) {
   }
 }
 
-void EndTerminal() {
-  RestoreUserModes();
-  FlushDisplay();
-}
+void EndTerminal() { FlushDisplay(); }
 
 }  // namespace posix

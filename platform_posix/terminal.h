@@ -51,8 +51,8 @@ void FlushDisplay();
 // that terminal's turn, until the process ends, so that no other run's drawing lands over it.
 void BeforeWrite(int fd);
 
-// At exit, on every path, the fatal one included: the user's terminal modes back if the cursor
-// query had changed them, then the drawing held back.
+// At exit, on every path, the fatal one included: the drawing held back, then the user's terminal
+// modes back if the cursor query had changed them.
 void EndTerminal();
 
 }  // namespace posix

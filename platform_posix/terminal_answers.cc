@@ -1,11 +1,12 @@
 #include "platform_posix/terminal_answers.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
+// The 8-bit control sequence introducer, ESC [ in one byte.
+constexpr unsigned char kCsi = 0x9B;
 // A parameter stops growing here: a longer number is no screen position.
 constexpr long kLargestParameter = 100000;
 // The shortest device attributes: ESC [ ? c.
@@ -21,17 +22,20 @@ namespace posix {
 std::size_t ScanAnswers(AnswerScan& scan, const unsigned char* bytes, std::size_t count) {
   using State = AnswerScan::State;
   for (std::size_t i = 0; i < count; ++i) {
-    if (scan.kept_count == kMostKeptBytes) {
+    if (scan.kept.size() == kMostKeptBytes) {
       scan.full = true;
       return i;
     }
     unsigned char byte = bytes[i];
-    scan.kept[scan.kept_count++] = byte;
+    unsigned char previous = scan.previous;
+    scan.previous = byte;
+    scan.kept.push_back(static_cast<char>(byte));
     if (byte == kEscape) {
       scan.state = State::kEscape;
-      scan.sequence_start = scan.kept_count - 1;
-    } else if (scan.state == State::kEscape) {
-      scan.state = byte == '[' ? State::kParameters : State::kIdle;
+      scan.sequence_start = scan.kept.size() - 1;
+    } else if (scan.state == State::kEscape || (byte == kCsi && previous < 0x80)) {
+      if (byte == kCsi) scan.sequence_start = scan.kept.size() - 1;
+      scan.state = byte == '[' || byte == kCsi ? State::kParameters : State::kIdle;
       scan.private_marker = false;
       scan.intermediate = false;
       scan.separators = 0;
@@ -52,7 +56,7 @@ std::size_t ScanAnswers(AnswerScan& scan, const unsigned char* bytes, std::size_
     } else {
       scan.state = State::kIdle;
       if (byte == 'c' && scan.private_marker && !scan.intermediate) {
-        scan.kept_count = scan.sequence_start;
+        scan.kept.resize(scan.sequence_start);
         scan.attributes_seen = true;
         return i + 1;
       }
@@ -65,14 +69,14 @@ std::size_t ScanAnswers(AnswerScan& scan, const unsigned char* bytes, std::size_
         } else {
           continue;
         }
-        scan.kept_count = scan.sequence_start;
+        scan.kept.resize(scan.sequence_start);
       } else if (byte == 'R' && !scan.private_marker && !scan.intermediate &&
                  scan.separators == 1 && scan.numbers[0] > 0 && scan.numbers[1] > 0) {
         scan.row = static_cast<int>(scan.numbers[0] - 1);
         scan.column = static_cast<int>(scan.numbers[1] - 1);
         scan.cursor_known = true;
         scan.report_start = scan.sequence_start;
-        scan.report_end = scan.kept_count;
+        scan.report_end = scan.kept.size();
       }
     }
   }
@@ -91,14 +95,20 @@ std::size_t AnswerBytesWanted(const AnswerScan& scan) {
       wanted = 2;
     }
   }
-  return std::min(wanted, kMostKeptBytes - scan.kept_count);
+  return std::min(wanted, kMostKeptBytes - scan.kept.size());
 }
 
 void TakeLastReport(AnswerScan& scan) {
-  if (!scan.cursor_known || scan.report_end > scan.kept_count) return;
-  std::memmove(scan.kept + scan.report_start, scan.kept + scan.report_end,
-               scan.kept_count - scan.report_end);
-  scan.kept_count -= scan.report_end - scan.report_start;
+  if (!scan.cursor_known || scan.report_end > scan.kept.size()) return;
+  scan.kept.erase(scan.report_start, scan.report_end - scan.report_start);
+  scan.report_start = scan.report_end = 0;
+}
+
+void DiscardKeys(AnswerScan& scan) {
+  std::size_t from =
+      scan.state == AnswerScan::State::kIdle ? scan.kept.size() : scan.sequence_start;
+  scan.kept.erase(0, from);
+  scan.sequence_start = 0;
   scan.report_start = scan.report_end = 0;
 }
 

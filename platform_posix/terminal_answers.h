@@ -1,16 +1,19 @@
 // The terminal's answers to the queries that the cursor query sends: the mode reports (ESC [ ?
 // mode ; value $ y and ESC [ mode ; value $ y) of the terminals that know them, the cursor position
 // report (ESC [ row ; column R) and the primary device attributes (ESC [ ? ... c), which every VT
-// terminal sends last. A pure scan over the bytes as they come, in reads of any size; every byte
-// that is no answer (a key typed during the wait) is kept, in order, to be given back.
+// terminal sends last; each with the 7-bit introducer ESC [ or the 8-bit CSI (0x9b) of a terminal
+// in S8C1T mode. A pure scan over the bytes as they come, in reads of any size; every byte that is
+// no answer (a key typed during the wait) is kept, in order, to be given back.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace posix {
 
-// At most this many bytes that are no answer are kept during one wait.
-constexpr std::size_t kMostKeptBytes = 1024;
+// A bound on the memory that the keys of one wait may take: a terminal flooding the input for
+// the whole wait. Far more than a terminal's input queue holds, so that no paste reaches it.
+constexpr std::size_t kMostKeptBytes = std::size_t{1} << 20;
 
 // The scan's progress, carried from one read to the next; starts zero-initialised.
 struct AnswerScan {
@@ -23,14 +26,15 @@ struct AnswerScan {
   bool cursor_known;    // a well-formed cursor report has come
   int column;           // the last report's cursor, counted from 0
   int row;
-  bool origin_mode;      // a mode report said origin mode (DECOM) is set
-  bool insert_mode;      // a mode report said insert mode (IRM) is set
-  bool attributes_seen;  // the device attributes have come: the answers are complete
-  bool full;             // no room is left to keep another byte: the scan takes no more
+  bool origin_mode;        // a mode report said origin mode (DECOM) is set
+  bool insert_mode;        // a mode report said insert mode (IRM) is set
+  bool attributes_seen;    // the device attributes have come: the answers are complete
+  bool full;               // no room is left to keep another byte: the scan takes no more
+  unsigned char previous;  // the byte before this one: a CSI (0x9b) after a byte >= 0x80 is
+                           // the middle of a UTF-8 character typed, not an introducer
   // The bytes read that are no answer, in order, with the last cursor report still among them
   // until TakeLastReport removes it; sequence_start is where the sequence being read began.
-  unsigned char kept[kMostKeptBytes];
-  std::size_t kept_count;
+  std::string kept;
   std::size_t sequence_start;
   std::size_t report_start;  // the last cursor report's bytes within kept
   std::size_t report_end;
@@ -50,5 +54,9 @@ std::size_t AnswerBytesWanted(const AnswerScan& scan);
 // Takes the last cursor report out of the kept bytes: it was the terminal's answer, and the ones
 // before it were keys (Shift+F3 sends one).
 void TakeLastReport(AnswerScan& scan);
+
+// Forgets the keys kept so far, as the kernel discards a terminal's input on an interrupt or quit
+// key; the sequence being read, which may be an answer, stays.
+void DiscardKeys(AnswerScan& scan);
 
 }  // namespace posix

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -296,13 +297,33 @@ TEST(PosixWriteFile, FailuresLeaveTheWindowsCodeOfTheSameMeaning) {
   close(pipe_ends[1]);
 
   EXPECT_EQ(WriteError(pipe_ends[1]), ERROR_INVALID_HANDLE);  // EBADF is 9 on Linux
+}
 
-  // A short write: a non-blocking pipe that takes fewer bytes than asked.
+// A pipe that another program left non-blocking, read slowly: short writes and full pipes are
+// waited out, and every byte arrives.
+TEST(PosixWriteFile, ANonBlockingPipeIsWaitedOn) {
+  int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC), 0);
   int capacity = fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
   ASSERT_GT(capacity, 0);
-  EXPECT_EQ(WriteError(pipe_ends[1], static_cast<std::size_t>(capacity) + 100),
-            ERROR_HANDLE_DISK_FULL);
+  const std::string bytes(static_cast<std::size_t>(capacity) * 5 + 100, '7');
+  std::string got;
+  std::thread reader([&] {
+    char chunk[700];
+    while (got.size() < bytes.size()) {
+      pollfd ready = {pipe_ends[0], POLLIN, 0};
+      if (poll(&ready, 1, 5000) <= 0) return;
+      ssize_t count = read(pipe_ends[0], chunk, sizeof chunk);
+      if (count > 0) got.append(chunk, static_cast<std::size_t>(count));
+      usleep(200);
+    }
+  });
+  DWORD written = 0;
+  EXPECT_TRUE(os::WriteFile(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(pipe_ends[1]) + 1),
+                            bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  reader.join();
+  EXPECT_EQ(written, bytes.size());
+  EXPECT_EQ(got, bytes);
   close(pipe_ends[0]);
   close(pipe_ends[1]);
 }
@@ -370,8 +391,13 @@ TEST(PosixControlHandler, InterruptsAreIgnoredWhileInstalled) {
   EXPECT_EQ(disposition(SIGINT), SIG_IGN);
   EXPECT_EQ(disposition(SIGQUIT), SIG_IGN);
   EXPECT_EQ(disposition(SIGHUP), SIG_DFL);
+  // Removed (the list mode): they are noted, to end the process at the next read or write.
   ASSERT_TRUE(os::SetConsoleCtrlHandler(nullptr, FALSE));
-  EXPECT_EQ(disposition(SIGINT), SIG_DFL);
+  EXPECT_NE(disposition(SIGINT), SIG_IGN);
+  EXPECT_NE(disposition(SIGINT), SIG_DFL);
+  EXPECT_EQ(disposition(SIGQUIT), disposition(SIGINT));
+  signal(SIGINT, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
 }
 
 }  // namespace

@@ -66,12 +66,18 @@ TEST(TerminalAnswers, TableOfAnswers) {
       {"ESC not followed by [", {"\x1bO5;6R"}, {false, -1, -1, false, 6}},
       {"a new ESC restarts the sequence", {"\x1b[5;\x1b[7;8R"}, {true, 7, 6, false, 10}},
       {"a letter ends a sequence", {"\x1b[5x;6R"}, {false, -1, -1, false, 7}},
-      // 8-bit forms: the one-byte CSI is not taken for ESC [.
-      {"8-bit CSI report",
+      // 8-bit forms (S8C1T): the one-byte CSI stands for ESC [, but not inside a UTF-8
+      // character, whose continuation bytes include 0x9b.
+      {"8-bit CSI report and attributes",
        {"\x9b"
-        "5;6R"},
-       {false, -1, -1, false, 5}},
-      {"8-bit CSI attributes", {"\x9b?62c\x1b[2;3R"}, {true, 2, 1, false, 11}},
+        "5;6R\x9b?62;22c"},
+       {true, 5, 4, true, 13}},
+      {"8-bit answers split", {"\x9b", "5;", "6R\x9b", "?62c"}, {true, 5, 4, true, 10}},
+      {"8-bit and 7-bit mixed", {"\x1b[5;6R\x9b?62c"}, {true, 5, 4, true, 11}},
+      {"0x9b inside a UTF-8 character",
+       {"\xc4\x9b"
+        "5;6R\x1b[?c"},
+       {false, -1, -1, true, 10}},
       {"high bytes inside a sequence end it", {"\x1b[5\xc3;6R"}, {false, -1, -1, false, 7}},
       // Overlong numbers saturate and still make a report.
       {"overlong row", {"\x1b[99999999999999999999;3R"}, {true, 2, 99999, false, 25}},
@@ -116,6 +122,13 @@ TEST(TerminalAnswers, KeptBytesAndReadSizes) {
       {"mode reports, reset", "\x1b[?6;2$y\x1b[4;2$y\x1b[3;4R\x1b[?6c", "", false, false},
       {"a mode not asked for is kept", "\x1b[?7;1$y\x1b[3;4R\x1b[?6c", "\x1b[?7;1$y", false, false},
       {"no report: every byte kept", "ab\x1b[?6c", "ab", false, false},
+      {"8-bit mode reports, set",
+       "\x9b?6;1$y\x9b"
+       "4;1$y\x9b"
+       "3;4R\x9b?6c",
+       "", true, true},
+      {"a UTF-8 letter with 0x9b kept whole", "\xc4\x9b\x1b[3;4R\x1b[?6c", "\xc4\x9b", false,
+       false},
   };
   for (const KeptCase& c : cases) {
     AnswerScan scan = {};
@@ -134,8 +147,7 @@ TEST(TerminalAnswers, KeptBytesAndReadSizes) {
     EXPECT_TRUE(scan.attributes_seen) << c.what;
     EXPECT_EQ(at, c.bytes.size()) << c.what;
     posix::TakeLastReport(scan);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(scan.kept), scan.kept_count), c.kept)
-        << c.what;
+    EXPECT_EQ(scan.kept, c.kept) << c.what;
     EXPECT_EQ(scan.origin_mode, c.origin_mode) << c.what;
     EXPECT_EQ(scan.insert_mode, c.insert_mode) << c.what;
   }
@@ -157,7 +169,36 @@ TEST(TerminalAnswers, NothingPastTheAttributesIsTaken) {
   }
 }
 
-// A wait full of keys: the scan stops taking bytes when no room is left to keep them.
+// A paste of any size during the wait is kept whole, the answers behind it still seen; only a
+// flood past the memory bound stops the scan.
+TEST(TerminalAnswers, KeysOfAnySizeAreKept) {
+  for (std::size_t size : {1u, 1023u, 1025u, 4095u, 4096u, 10000u}) {
+    std::string paste(size, 'p');
+    std::string bytes = paste + "\x1b[3;4R\x1b[?6c";
+    AnswerScan scan = {};
+    EXPECT_EQ(ScanAnswers(scan, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+              bytes.size())
+        << size;
+    EXPECT_TRUE(scan.attributes_seen) << size;
+    posix::TakeLastReport(scan);
+    EXPECT_EQ(scan.kept, paste) << size;
+  }
+}
+
+// An interrupt key drops the keys read before it, not an answer being read.
+TEST(TerminalAnswers, DiscardKeysKeepsTheSequenceBeingRead) {
+  AnswerScan scan = {};
+  std::string before = "typed-before\x1b[3;";
+  ScanAnswers(scan, reinterpret_cast<const unsigned char*>(before.data()), before.size());
+  posix::DiscardKeys(scan);
+  std::string after = "4Rx\x1b[?6c";
+  ScanAnswers(scan, reinterpret_cast<const unsigned char*>(after.data()), after.size());
+  EXPECT_TRUE(scan.cursor_known);
+  EXPECT_TRUE(scan.attributes_seen);
+  posix::TakeLastReport(scan);
+  EXPECT_EQ(scan.kept, "x");
+}
+
 TEST(TerminalAnswers, FullKeepTakesNoMore) {
   std::string keys(posix::kMostKeptBytes + 10, 'k');
   AnswerScan scan = {};

@@ -8,11 +8,17 @@
 // input and screen buffer, runs Tavrix.exe in that console with each of a few command lines, and
 // the probe that ends through the fatal path, and checks that the modes read back unchanged after
 // every run. For the list mode it first types lines into the console's input: the lines must echo
-// and edit as usual, be answered on the screen, and a Ctrl+Z line must end the list.
+// and edit as usual, be answered on the screen, and a Ctrl+Z line must end the list. With
+// --mode-pairs Tavrix.exe N, it starts N pairs of copies together in its console instead, and
+// checks the modes after each pair; with --mode-turn Tavrix.exe, it holds the console's turn
+// while a copy starts, which must wait for it.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -115,9 +121,9 @@ constexpr DWORD kKnownOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERM
 constexpr DWORD kOtherInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 constexpr DWORD kOtherOutputMode = ENABLE_PROCESSED_OUTPUT;
 
-// Runs the program in this console, its three standard handles the console's, and waits for it.
-bool RunInConsole(const std::string& program, const std::string& arguments, HANDLE input,
-                  HANDLE output, DWORD* status) {
+// Starts the program in this console, its three standard handles the console's.
+bool StartInConsole(const std::string& program, const std::string& arguments, HANDLE input,
+                    HANDLE output, PROCESS_INFORMATION* process) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -125,15 +131,27 @@ bool RunInConsole(const std::string& program, const std::string& arguments, HAND
   startup.hStdOutput = output;
   startup.hStdError = output;
   std::string command_line = "\"" + program + "\" " + arguments;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
-    return false;
-  }
+  *process = {};
+  return CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, process) != 0;
+}
+
+// Waits for a started program to end and gives its exit status.
+DWORD WaitFor(PROCESS_INFORMATION& process) {
+  DWORD status = 1234;
   WaitForSingleObject(process.hProcess, 30000);
-  GetExitCodeProcess(process.hProcess, status);
+  GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return status;
+}
+
+// Runs the program in this console and waits for it.
+bool RunInConsole(const std::string& program, const std::string& arguments, HANDLE input,
+                  HANDLE output, DWORD* status) {
+  PROCESS_INFORMATION process;
+  if (!StartInConsole(program, arguments, input, output, &process)) return false;
+  *status = WaitFor(process);
   return true;
 }
 
@@ -171,23 +189,105 @@ bool ShownOnARow(HANDLE output, const std::string& text) {
   return false;
 }
 
-int CheckConsoleModes(const std::string& program, const std::string& fatal_probe) {
+// Opens this console's input and screen buffer, inheritable, and sets the known modes on them;
+// false when that cannot be done.
+bool KnownConsole(HANDLE* input, HANDLE* output) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE input =
-      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  &inherit, OPEN_EXISTING, 0, nullptr);
-  HANDLE output =
-      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  &inherit, OPEN_EXISTING, 0, nullptr);
+  *input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
+  *output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, OPEN_EXISTING, 0, nullptr);
   DWORD input_mode = 0;
   DWORD output_mode = 0;
-  if (!SetConsoleMode(input, kKnownInputMode) || !SetConsoleMode(output, kKnownOutputMode) ||
-      !GetConsoleMode(input, &input_mode) || !GetConsoleMode(output, &output_mode) ||
+  if (!SetConsoleMode(*input, kKnownInputMode) || !SetConsoleMode(*output, kKnownOutputMode) ||
+      !GetConsoleMode(*input, &input_mode) || !GetConsoleMode(*output, &output_mode) ||
       input_mode != kKnownInputMode || output_mode != kKnownOutputMode) {
     std::printf("FAIL no console whose modes can be set (input 0x%lX, output 0x%lX)\n",
                 static_cast<unsigned long>(input_mode), static_cast<unsigned long>(output_mode));
+    return false;
+  }
+  return true;
+}
+
+// Starts pairs of copies of the program in this console, the second 0 to 25 ms after the first,
+// as two commands started together do, and counts the pairs after which the console's modes are
+// not the ones it had.
+int CheckModePairs(const std::string& program, int pairs) {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  if (!KnownConsole(&input, &output)) return 1;
+  int changed = 0;
+  for (int pair = 0; pair < pairs; ++pair) {
+    PROCESS_INFORMATION first;
+    PROCESS_INFORMATION second;
+    bool started = StartInConsole(program, "/b", input, output, &first);
+    Sleep(static_cast<DWORD>(pair % 26));
+    started = StartInConsole(program, "/b", input, output, &second) && started;
+    if (!started) {
+      std::printf("FAIL the program did not start\n");
+      return 1;
+    }
+    WaitFor(first);
+    WaitFor(second);
+    DWORD input_mode = 0;
+    DWORD output_mode = 0;
+    GetConsoleMode(input, &input_mode);
+    GetConsoleMode(output, &output_mode);
+    if (input_mode != kKnownInputMode || output_mode != kKnownOutputMode) {
+      ++changed;
+      SetConsoleMode(input, kKnownInputMode);
+      SetConsoleMode(output, kKnownOutputMode);
+    }
+  }
+  std::printf("%s %d of %d pairs started together left the console's modes changed\n",
+              changed == 0 ? "ok  " : "FAIL", changed, pairs);
+  std::fflush(stdout);
+  return changed == 0 ? 0 : 1;
+}
+
+// Holds the turn that copies of the tool on this console take around saving and restoring the
+// modes (the named mutex of the console) while a copy starts: the copy must wait for it, leaving
+// the modes alone meanwhile, and end once it is given back, with the modes as they were.
+int CheckModeTurn(const std::string& program) {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  if (!KnownConsole(&input, &output)) return 1;
+  wchar_t name[48];
+  std::swprintf(name, 48, L"Local\\Tavrix-console-modes-%08lx",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(GetConsoleWindow())));
+  HANDLE turn = CreateMutexW(nullptr, TRUE, name);
+  PROCESS_INFORMATION process;
+  if (turn == nullptr || !StartInConsole(program, "/b", input, output, &process)) {
+    std::printf("FAIL no turn to hold, or the program did not start\n");
     return 1;
   }
+  bool waited = WaitForSingleObject(process.hProcess, 700) == WAIT_TIMEOUT;
+  DWORD input_mode = 0;
+  GetConsoleMode(input, &input_mode);
+  bool untouched = input_mode == kKnownInputMode;
+  ReleaseMutex(turn);
+  DWORD status = WaitFor(process);
+  DWORD output_mode = 0;
+  GetConsoleMode(input, &input_mode);
+  GetConsoleMode(output, &output_mode);
+  bool passed = waited && untouched && status == 0 && input_mode == kKnownInputMode &&
+                output_mode == kKnownOutputMode;
+  std::printf(
+      "%s a copy waits for the console's turn (waited %d, modes untouched meanwhile %d), "
+      "status %lu, input mode 0x%lX, output mode 0x%lX after it\n",
+      passed ? "ok  " : "FAIL", waited, untouched, static_cast<unsigned long>(status),
+      static_cast<unsigned long>(input_mode), static_cast<unsigned long>(output_mode));
+  std::fflush(stdout);
+  CloseHandle(turn);
+  return passed ? 0 : 1;
+}
+
+int CheckConsoleModes(const std::string& program, const std::string& fatal_probe) {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  if (!KnownConsole(&input, &output)) return 1;
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
 
   struct ModeCase {
     const char* what;
@@ -251,6 +351,10 @@ int CheckConsoleModes(const std::string& program, const std::string& fatal_probe
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 && std::strcmp(argv[1], "--mode-pairs") == 0) {
+    return CheckModePairs(argv[2], std::atoi(argv[3]));
+  }
+  if (argc > 2 && std::strcmp(argv[1], "--mode-turn") == 0) return CheckModeTurn(argv[2]);
   bool console_modes = argc > 1 && std::strcmp(argv[1], "--console-modes") == 0;
   if (console_modes) {
     --argc;

@@ -112,6 +112,10 @@ def main():
     check.expect("subsystem", pe.OPTIONAL_HEADER.Subsystem,
                  pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
 
+    no_seh = pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_NO_SEH"]
+    check.expect("NO_SEH (no structured exception handlers)",
+                 bool(pe.OPTIONAL_HEADER.DllCharacteristics & no_seh), True)
+
     dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
     check.expect("DLLs imported statically", sorted(dlls), sorted(STATIC_DLLS))
     delayed = getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])

@@ -21,8 +21,10 @@ import argparse
 import os
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import tmux_driver  # noqa: E402
@@ -197,6 +199,36 @@ def main():
         report(lines[-1:] == ["[exit 0]"],
                "the console's own modes are back after every run", "\n    " + got.rstrip()
                .replace("\n", "\n    "))
+        # A list typed at the terminal ends on Ctrl+C, the terminal's modes as they were. Under
+        # bash, which goes on after a child that an interrupt did not kill (dash ends with it).
+        script = "exec bash -c " + shlex.quote(
+            f"s=$(stty -g); {tool} /b -; echo ended; "
+            "[ \"$(stty -g)\" = \"$s\" ] && echo same modes; sleep 600")
+        with server.session(script, 80, 10) as name:
+            # Typed once wine reads the terminal (raw, line input off): wine's console takes a
+            # line typed ahead, which the terminal ended with LF, for an unfinished one.
+            pane_tty = server.tmux("display-message", "-p", "-t", name, "#{pane_tty}").strip()
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and " -icanon" not in subprocess.run(
+                    ["stty", "-F", pane_tty, "-a"], capture_output=True, text=True).stdout:
+                time.sleep(0.1)
+            server.send_keys(name, "1.2.3.4", "Enter")
+            rows = []
+            for wanted, keys in (("16909060", ("C-c",)), ("same modes", ())):
+                while wanted not in rows and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                    rows = [r.rstrip() for r in server.rows(name)]
+                if keys:
+                    server.send_keys(name, *keys)
+        report(rows[rows.index("16909060") + 1:][:2] == ["ended", "same modes"]
+               if "16909060" in rows else False,
+               "Ctrl+C ends a list typed at the terminal", f"\n    pane: {rows!r}")
+        for title, check in (("copies take turns on the console's modes", ["--mode-turn", args.exe]),
+                             ("pairs of copies started together leave the modes",
+                              ["--mode-pairs", args.exe, "50"])):
+            lines = show(server, under_wine(args.launcher, *check) + f" >{modes_report}")
+            got = open(modes_report).read() if os.path.exists(modes_report) else ""
+            report(lines[-1:] == ["[exit 0]"], title, "\n    " + got.rstrip())
     finally:
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
