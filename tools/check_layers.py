@@ -25,7 +25,7 @@ ALLOWED = {
              "platform_win32", "base"},
 }
 # Tests, fuzzers and benchmarks sit on top: any product folder but the mains, and the support.
-for top in ("tests/unit", "tests/win32", "fuzz", "bench"):
+for top in ("tests/unit", "tests/win32", "tests/proof", "fuzz", "bench"):
     ALLOWED[top] = set(PRODUCT) - {"main"} | {"tests/support", "tests/reference", top}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -1,0 +1,203 @@
+#include "conversion/plain_quad.h"
+
+#include <cstring>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define TAVRIX_PLAIN_QUAD_SSSE3 1
+#endif
+
+namespace {
+
+// The value of a quad's four fields, or 0 when one exceeds 255.
+inline std::uint32_t QuadValue(unsigned f0, unsigned f1, unsigned f2, unsigned f3) {
+  if ((f0 | f1 | f2 | f3) > 255) return 0;
+  return f0 << 24 | f1 << 16 | f2 << 8 | f3;
+}
+
+// The bytes of the line end at at: LF, CR LF, or 0 for anything else.
+inline std::size_t LineEnd(const unsigned char* at) {
+  if (at[0] == '\n') return 1;
+  return at[0] == '\r' && at[1] == '\n' ? 2 : 0;
+}
+
+// One field of 1 to 3 digits at *at, stepping past it; false when there is no digit.
+inline bool ReadField(const unsigned char*& at, unsigned& field) {
+  unsigned digit = static_cast<unsigned>(at[0]) - '0';
+  if (digit > 9) return false;
+  field = digit;
+  for (int i = 1; i < 3; ++i) {
+    digit = static_cast<unsigned>(at[i]) - '0';
+    if (digit > 9) {
+      at += i;
+      return true;
+    }
+    field = field * 10 + digit;
+  }
+  at += 3;
+  return true;
+}
+
+inline std::size_t ReadOnePortable(const char* line, std::uint32_t* value) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(line);
+  unsigned fields[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!ReadField(at, fields[i])) return 0;
+    if (i < 3) {
+      if (*at != '.') return 0;
+      ++at;
+    }
+  }
+  std::size_t end = LineEnd(at);
+  if (end == 0) return 0;
+  *value = QuadValue(fields[0], fields[1], fields[2], fields[3]);
+  return static_cast<std::size_t>(at - reinterpret_cast<const unsigned char*>(line)) + end;
+}
+
+#ifdef TAVRIX_PLAIN_QUAD_SSSE3
+
+// For each of the 81 shapes (the four fields' lengths, 1 to 3 each, the first field's the most
+// significant), the shuffle that puts each field's hundreds, tens and units at bytes 4i, 4i+1
+// and 4i+2 of its lane, a missing digit and byte 4i+3 zero.
+struct ShapeShuffles {
+  alignas(16) unsigned char masks[81][16];
+  constexpr ShapeShuffles() : masks() {
+    for (int shape = 0; shape < 81; ++shape) {
+      int lengths[4] = {shape / 27 + 1, shape / 9 % 3 + 1, shape / 3 % 3 + 1, shape % 3 + 1};
+      int start = 0;
+      for (int field = 0; field < 4; ++field) {
+        int units = start + lengths[field] - 1;
+        unsigned char* lane = masks[shape] + 4 * field;
+        lane[0] = lengths[field] == 3 ? static_cast<unsigned char>(units - 2) : 0x80;
+        lane[1] = lengths[field] >= 2 ? static_cast<unsigned char>(units - 1) : 0x80;
+        lane[2] = static_cast<unsigned char>(units);
+        lane[3] = 0x80;
+        start += lengths[field] + 1;
+      }
+    }
+  }
+};
+constexpr ShapeShuffles kShapes;
+
+// The index of the lowest set bit of a nonzero mask.
+inline unsigned LowestBit(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
+
+__attribute__((target("ssse3"))) inline std::size_t ReadOneSsse3(const char* line,
+                                                                 std::uint32_t* value) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+  const __m128i is_point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+  const unsigned digit_mask = static_cast<unsigned>(_mm_movemask_epi8(is_digit));
+  unsigned points = static_cast<unsigned>(_mm_movemask_epi8(is_point));
+  // The quad ends at the first byte that is neither a digit nor a point, within the 16.
+  const unsigned others = ~(digit_mask | points) & 0xFFFFu;
+  if (others == 0) return 0;
+  const unsigned length = LowestBit(others);
+  const std::size_t end = LineEnd(reinterpret_cast<const unsigned char*>(line) + length);
+  if (end == 0) return 0;
+  // Exactly three points before it, with 1 to 3 digits before, between and after them.
+  points &= (1u << length) - 1;
+  if (points == 0) return 0;
+  const unsigned first = LowestBit(points);
+  points &= points - 1;
+  if (points == 0) return 0;
+  const unsigned second = LowestBit(points);
+  points &= points - 1;
+  if (points == 0) return 0;
+  const unsigned third = LowestBit(points);
+  if ((points & (points - 1)) != 0) return 0;
+  const unsigned l0 = first - 1, l1 = second - first - 2, l2 = third - second - 2,
+                 l3 = length - third - 2;  // each 0 to 2 when the field has 1 to 3 digits
+  if (l0 > 2 || l1 > 2 || l2 > 2 || l3 > 2) return 0;
+  const __m128i shuffle = _mm_load_si128(
+      reinterpret_cast<const __m128i*>(kShapes.masks[l0 * 27 + l1 * 9 + l2 * 3 + l3]));
+  const __m128i placed = _mm_shuffle_epi8(digits, shuffle);
+  // 100 h + 10 t in the lane's first half, u in its second; then the two halves added.
+  const __m128i halves = _mm_maddubs_epi16(placed, _mm_set1_epi32(0x0001'0A64));
+  const __m128i fields = _mm_madd_epi16(halves, _mm_set1_epi16(1));
+  if (_mm_movemask_epi8(_mm_cmpgt_epi32(fields, _mm_set1_epi32(255))) != 0) {
+    *value = 0;
+  } else {
+    const __m128i order =
+        _mm_setr_epi8(12, 8, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    *value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(fields, order)));
+  }
+  return length + end;
+}
+
+// A 32-bit Windows caller may leave the stack aligned to 4 bytes only.
+#if defined(__i386__)
+#define TAVRIX_ALIGN_STACK __attribute__((force_align_arg_pointer))
+#else
+#define TAVRIX_ALIGN_STACK
+#endif
+
+__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadManySsse3(
+    const char* at, const char* end, std::uint32_t* values, std::size_t most, const char** next) {
+  std::size_t count = 0;
+  while (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
+    std::size_t taken = ReadOneSsse3(at, values + count);
+    if (taken == 0) break;
+    at += taken;
+    ++count;
+  }
+  *next = at;
+  return count;
+}
+
+bool HasSsse3() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
+#else
+
+bool HasSsse3() { return false; }
+
+#endif
+
+std::size_t ReadManyPortable(const char* at, const char* end, std::uint32_t* values,
+                             std::size_t most, const char** next) {
+  std::size_t count = 0;
+  while (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
+    std::size_t taken = ReadOnePortable(at, values + count);
+    if (taken == 0) break;
+    at += taken;
+    ++count;
+  }
+  *next = at;
+  return count;
+}
+
+}  // namespace
+
+std::size_t ReadPlainQuadPortable(const char* at, std::uint32_t* value) {
+  return ReadOnePortable(at, value);
+}
+
+#ifdef TAVRIX_PLAIN_QUAD_SSSE3
+__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadPlainQuadSsse3(
+    const char* at, std::uint32_t* value) {
+  return ReadOneSsse3(at, value);
+}
+#else
+std::size_t ReadPlainQuadSsse3(const char* at, std::uint32_t* value) {
+  return ReadOnePortable(at, value);
+}
+#endif
+
+// Asked once, on the first call: a run that reads no list never asks.
+bool PlainQuadSsse3Available() {
+  static const bool available = HasSsse3();
+  return available;
+}
+
+std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* values, std::size_t most,
+                           const char** next) {
+#ifdef TAVRIX_PLAIN_QUAD_SSSE3
+  if (PlainQuadSsse3Available()) return ReadManySsse3(at, end, values, most, next);
+#endif
+  return ReadManyPortable(at, end, values, most, next);
+}
