@@ -27,6 +27,20 @@ inline void PutFour(std::uint32_t value, char* out) {
   PutPair(value % 100, out + 2);
 }
 
+// Eight digits of a value below 10^8, leading zeros included: the value over 10^6 in fixed point
+// with 48 fraction bits, each pair the integer part as the fraction is multiplied by 100. The
+// fraction's excess over the true one stays below 2^27 / 2^48, less than the 10^-6 that would
+// change a digit.
+inline void PutEight(std::uint32_t value, char* out) {
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 48) - 1;
+  std::uint64_t fixed = std::uint64_t{value} * 281474977;  // 2^48 / 10^6, rounded up
+  PutPair(static_cast<std::uint32_t>(fixed >> 48), out);
+  for (int pair = 1; pair < 4; ++pair) {
+    fixed = (fixed & kFraction) * 100;
+    PutPair(static_cast<std::uint32_t>(fixed >> 48), out + 2 * pair);
+  }
+}
+
 // The 1 to 4 digits of a value below 10,000; gives their count.
 inline int PutUpToFour(std::uint32_t value, char* out) {
   if (value < 100) {
@@ -46,31 +60,50 @@ inline int PutUpToFour(std::uint32_t value, char* out) {
   return 4;
 }
 
-}  // namespace
-
-// The count is decided by comparisons and the digits come in pairs from the table, each pair by
-// a division by a constant: no loop, and the common 9 and 10 digits in a few independent steps.
-int PutDecimalDigits(std::uint32_t value, char* out) {
+// See PutDecimalDigits; inline here so that PutDecimalLines runs it without a call.
+inline int PutDigits(std::uint32_t value, char* out) {
   if (value < 10000) return PutUpToFour(value, out);
   if (value < 100000000) {
     int head = PutUpToFour(value / 10000, out);
     PutFour(value % 10000, out + head);
     return head + 4;
   }
-  // 9 or 10 digits: a head of 1 or 2, then eight.
+  // 9 or 10 digits: a head of 1 or 2, then eight. A head of one digit is written from the middle
+  // of its pair, with the next pair's first digit after it, which the eight overwrite.
   const std::uint32_t head = value / 100000000;
-  const std::uint32_t low = value % 100000000;
-  int count;
-  if (head < 10) {
-    out[0] = static_cast<char>('0' + head);
-    count = 1;
-  } else {
-    PutPair(head, out);
-    count = 2;
+  const int count = head < 10 ? 9 : 10;
+  std::memcpy(out, kPairs.digits + 2 * head + (head < 10 ? 1 : 0), 2);
+  PutEight(value % 100000000, out + count - 8);
+  return count;
+}
+
+template <std::size_t kSize>
+char* PutLines(const std::uint32_t* values, std::size_t count, const char* line_end, char* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (values[i] != 0) out += PutDigits(values[i], out);
+    std::memcpy(out, line_end, kSize);
+    out += kSize;
   }
-  PutFour(low / 10000, out + count);
-  PutFour(low % 10000, out + count + 4);
-  return count + 8;
+  return out;
+}
+
+}  // namespace
+
+// The count is decided by comparisons and the digits come in pairs from the table: no loop over
+// the digits' count, and the common 9 and 10 digits without a division per digit.
+int PutDecimalDigits(std::uint32_t value, char* out) { return PutDigits(value, out); }
+
+char* PutDecimalLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
+                      char* out) {
+  // The line end's size a constant in each loop, so that its copy is a plain store.
+  if (line_end.size() == 1) return PutLines<1>(values, count, line_end.data(), out);
+  if (line_end.size() == 2) return PutLines<2>(values, count, line_end.data(), out);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (values[i] != 0) out += PutDigits(values[i], out);
+    std::memcpy(out, line_end.data(), line_end.size());
+    out += line_end.size();
+  }
+  return out;
 }
 
 Text DecimalText(std::uint32_t value) {

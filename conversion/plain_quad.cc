@@ -83,48 +83,88 @@ constexpr ShapeShuffles kShapes;
 // The index of the lowest set bit of a nonzero mask.
 inline unsigned LowestBit(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
 
-__attribute__((target("ssse3"))) inline std::size_t ReadOneSsse3(const char* line,
-                                                                 std::uint32_t* value) {
+// The 16 bytes at line as digits less '0' and as masks of digits and of points.
+struct Classified {
+  __m128i digits;
+  unsigned digit_mask;
+  unsigned points;
+};
+
+__attribute__((target("ssse3"))) inline Classified Classify(const char* line) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
   const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
   const __m128i is_point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
-  const unsigned digit_mask = static_cast<unsigned>(_mm_movemask_epi8(is_digit));
-  unsigned points = static_cast<unsigned>(_mm_movemask_epi8(is_point));
-  // The quad ends at the first byte that is neither a digit nor a point, within the 16.
-  const unsigned others = ~(digit_mask | points) & 0xFFFFu;
-  if (others == 0) return 0;
-  const unsigned length = LowestBit(others);
-  const std::size_t end = LineEnd(reinterpret_cast<const unsigned char*>(line) + length);
-  if (end == 0) return 0;
-  // Exactly three points before it, with 1 to 3 digits before, between and after them.
-  points &= (1u << length) - 1;
-  if (points == 0) return 0;
+  return {digits, static_cast<unsigned>(_mm_movemask_epi8(is_digit)),
+          static_cast<unsigned>(_mm_movemask_epi8(is_point))};
+}
+
+// The first length bytes, all digits and points, as a quad: false unless they are exactly three
+// points with 1 to 3 digits before, between and after them.
+__attribute__((target("ssse3"))) inline bool QuadValueSsse3(const Classified& line, unsigned length,
+                                                            std::uint32_t* value) {
+  unsigned points = line.points & ((1u << length) - 1);
+  if (points == 0) return false;
   const unsigned first = LowestBit(points);
   points &= points - 1;
-  if (points == 0) return 0;
+  if (points == 0) return false;
   const unsigned second = LowestBit(points);
   points &= points - 1;
-  if (points == 0) return 0;
+  if (points == 0) return false;
   const unsigned third = LowestBit(points);
-  if ((points & (points - 1)) != 0) return 0;
+  if ((points & (points - 1)) != 0) return false;
   const unsigned l0 = first - 1, l1 = second - first - 2, l2 = third - second - 2,
                  l3 = length - third - 2;  // each 0 to 2 when the field has 1 to 3 digits
-  if (l0 > 2 || l1 > 2 || l2 > 2 || l3 > 2) return 0;
+  if (l0 > 2 || l1 > 2 || l2 > 2 || l3 > 2) return false;
   const __m128i shuffle = _mm_load_si128(
       reinterpret_cast<const __m128i*>(kShapes.masks[l0 * 27 + l1 * 9 + l2 * 3 + l3]));
-  const __m128i placed = _mm_shuffle_epi8(digits, shuffle);
+  const __m128i placed = _mm_shuffle_epi8(line.digits, shuffle);
   // 100 h + 10 t in the lane's first half, u in its second; then the two halves added.
   const __m128i halves = _mm_maddubs_epi16(placed, _mm_set1_epi32(0x0001'0A64));
   const __m128i fields = _mm_madd_epi16(halves, _mm_set1_epi16(1));
-  if (_mm_movemask_epi8(_mm_cmpgt_epi32(fields, _mm_set1_epi32(255))) != 0) {
-    *value = 0;
-  } else {
-    const __m128i order =
-        _mm_setr_epi8(12, 8, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    *value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(fields, order)));
-  }
+  const bool over = _mm_movemask_epi8(_mm_cmpgt_epi32(fields, _mm_set1_epi32(255))) != 0;
+  const __m128i order = _mm_setr_epi8(12, 8, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const auto quad = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(fields, order)));
+  *value = over ? 0 : quad;
+  return true;
+}
+
+// The line at line, its end unknown: the quad ends at the first byte that is neither a digit nor
+// a point, within the 16.
+__attribute__((target("ssse3"))) inline std::size_t ReadOneSsse3(const char* line,
+                                                                 std::uint32_t* value) {
+  const Classified classified = Classify(line);
+  const unsigned others = ~(classified.digit_mask | classified.points) & 0xFFFFu;
+  if (others == 0) return 0;
+  const unsigned length = LowestBit(others);
+  const std::size_t end = LineEnd(reinterpret_cast<const unsigned char*>(line) + length);
+  if (end == 0 || !QuadValueSsse3(classified, length, value)) return 0;
   return length + end;
+}
+
+// The line at line whose LF is the first at line + lf: a plain quad when every byte before the LF,
+// or before a CR right before it, is a digit or a point.
+__attribute__((target("ssse3"))) inline bool ReadEndedSsse3(const char* line, std::size_t lf,
+                                                            std::uint32_t* value) {
+  if (lf > 16) return false;
+  const Classified classified = Classify(line);
+  const unsigned others = ~(classified.digit_mask | classified.points) & 0xFFFFu;
+  const unsigned length = LowestBit(others | 0x10000u);
+  if (length != lf && !(length + 1 == lf && line[length] == '\r')) return false;
+  return QuadValueSsse3(classified, length, value);
+}
+
+// The line feeds among the 64 bytes at at, one bit each.
+__attribute__((target("ssse3"))) inline std::uint64_t LineFeeds(const char* at) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t feeds = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    feeds |= static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+             << (16 * i);
+  }
+  return feeds;
 }
 
 // A 32-bit Windows caller may leave the stack aligned to 4 bytes only.
@@ -134,11 +174,35 @@ __attribute__((target("ssse3"))) inline std::size_t ReadOneSsse3(const char* lin
 #define TAVRIX_ALIGN_STACK
 #endif
 
+// The line feeds of 64 bytes at a time are found first, so that each line's start is known
+// before the line before it is read, and the lines' reads overlap; the last bytes before end, where
+// 64 no longer fit, are read line by line.
 __attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadManySsse3(
     const char* at, const char* end, std::uint32_t* values, std::size_t most, const char** next) {
   std::size_t count = 0;
+  const char* chunk = at;
+  std::uint64_t feeds = end - chunk >= 64 ? LineFeeds(chunk) : 0;
+  while (count < most) {
+    while (feeds == 0) {
+      chunk += 64;
+      if (end - chunk < 64) goto line_by_line;
+      feeds = LineFeeds(chunk);
+    }
+    {
+      const char* const lf = chunk + __builtin_ctzll(feeds);
+      feeds &= feeds - 1;
+      if (static_cast<std::size_t>(end - at) < kPlainQuadWindow ||
+          !ReadEndedSsse3(at, static_cast<std::size_t>(lf - at), values + count)) {
+        *next = at;
+        return count;
+      }
+      at = lf + 1;
+      ++count;
+    }
+  }
+line_by_line:
   while (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
-    std::size_t taken = ReadOneSsse3(at, values + count);
+    const std::size_t taken = ReadOneSsse3(at, values + count);
     if (taken == 0) break;
     at += taken;
     ++count;

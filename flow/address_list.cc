@@ -56,13 +56,9 @@ const char* PutPlainQuads(ListState& state, const char* at, const char* end) {
     const char* next = at;
     const std::size_t count = ReadPlainQuads(at, end, values, kBatch, &next);
     if (state.pending + count * kLongestOutputLine > kOutputBlock && !Flush(state)) return nullptr;
-    char* out = state.output.get() + state.pending;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (values[i] != 0) out += PutDecimalDigits(values[i], out);
-      std::memcpy(out, kLineEnd, kLineEndSize);
-      out += kLineEndSize;
-    }
-    state.pending = static_cast<std::size_t>(out - state.output.get());
+    char* const out = state.output.get() + state.pending;
+    state.pending += static_cast<std::size_t>(
+        PutDecimalLines(values, count, std::string_view(kLineEnd, kLineEndSize), out) - out);
     if (count < kBatch) return next;
     at = next;
   }
