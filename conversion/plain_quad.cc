@@ -57,18 +57,36 @@ inline std::size_t ReadOnePortable(const char* line, std::uint32_t* value) {
 
 #ifdef TAVRIX_PLAIN_QUAD_SSSE3
 
-// For each of the 81 shapes (the four fields' lengths, 1 to 3 each, the first field's the most
-// significant), the shuffle that puts each field's hundreds, tens and units at bytes 4i, 4i+1
-// and 4i+2 of its lane, a missing digit and byte 4i+3 zero.
-struct ShapeShuffles {
-  alignas(16) unsigned char masks[81][16];
-  constexpr ShapeShuffles() : masks() {
+// A quad's shape, the four fields' lengths of 1 to 3 digits, as a key of 16 bits: a bit for each
+// point and one for the byte that ends the quad. The 81 keys hash without collision into 256 slots
+// (by a multiplier found by search); each slot holds its key, 0 when empty, and for the shape the
+// shuffle that puts each field's hundreds, tens and units at bytes 4i, 4i+1 and 4i+2 of its lane,
+// a missing digit and byte 4i+3 zero.
+constexpr std::uint32_t kShapeHash = 0xE07BDB9F;
+
+constexpr unsigned ShapeSlot(unsigned key) { return (key * kShapeHash) >> 24; }
+
+struct QuadShapes {
+  std::uint16_t keys[256];
+  alignas(16) unsigned char shuffles[256][16];
+  bool collided;
+  constexpr QuadShapes() : keys(), shuffles(), collided(false) {
     for (int shape = 0; shape < 81; ++shape) {
-      int lengths[4] = {shape / 27 + 1, shape / 9 % 3 + 1, shape / 3 % 3 + 1, shape % 3 + 1};
+      const int lengths[4] = {shape / 27 + 1, shape / 9 % 3 + 1, shape / 3 % 3 + 1, shape % 3 + 1};
+      unsigned key = 0;
       int start = 0;
       for (int field = 0; field < 4; ++field) {
-        int units = start + lengths[field] - 1;
-        unsigned char* lane = masks[shape] + 4 * field;
+        start += lengths[field];
+        key |= 1u << start;
+        ++start;
+      }
+      const unsigned slot = ShapeSlot(key);
+      if (keys[slot] != 0) collided = true;
+      keys[slot] = static_cast<std::uint16_t>(key);
+      start = 0;
+      for (int field = 0; field < 4; ++field) {
+        const int units = start + lengths[field] - 1;
+        unsigned char* lane = shuffles[slot] + 4 * field;
         lane[0] = lengths[field] == 3 ? static_cast<unsigned char>(units - 2) : 0x80;
         lane[1] = lengths[field] >= 2 ? static_cast<unsigned char>(units - 1) : 0x80;
         lane[2] = static_cast<unsigned char>(units);
@@ -78,7 +96,8 @@ struct ShapeShuffles {
     }
   }
 };
-constexpr ShapeShuffles kShapes;
+constexpr QuadShapes kShapes;
+static_assert(!kShapes.collided, "two quad shapes share a slot");
 
 // The index of the lowest set bit of a nonzero mask.
 inline unsigned LowestBit(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
@@ -103,21 +122,10 @@ __attribute__((target("ssse3"))) inline Classified Classify(const char* line) {
 // points with 1 to 3 digits before, between and after them.
 __attribute__((target("ssse3"))) inline bool QuadValueSsse3(const Classified& line, unsigned length,
                                                             std::uint32_t* value) {
-  unsigned points = line.points & ((1u << length) - 1);
-  if (points == 0) return false;
-  const unsigned first = LowestBit(points);
-  points &= points - 1;
-  if (points == 0) return false;
-  const unsigned second = LowestBit(points);
-  points &= points - 1;
-  if (points == 0) return false;
-  const unsigned third = LowestBit(points);
-  if ((points & (points - 1)) != 0) return false;
-  const unsigned l0 = first - 1, l1 = second - first - 2, l2 = third - second - 2,
-                 l3 = length - third - 2;  // each 0 to 2 when the field has 1 to 3 digits
-  if (l0 > 2 || l1 > 2 || l2 > 2 || l3 > 2) return false;
-  const __m128i shuffle = _mm_load_si128(
-      reinterpret_cast<const __m128i*>(kShapes.masks[l0 * 27 + l1 * 9 + l2 * 3 + l3]));
+  const unsigned key = (line.points & ((1u << length) - 1)) | 1u << length;
+  const unsigned slot = ShapeSlot(key);
+  if (kShapes.keys[slot] != key) return false;
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kShapes.shuffles[slot]));
   const __m128i placed = _mm_shuffle_epi8(line.digits, shuffle);
   // 100 h + 10 t in the lane's first half, u in its second; then the two halves added.
   const __m128i halves = _mm_maddubs_epi16(placed, _mm_set1_epi32(0x0001'0A64));

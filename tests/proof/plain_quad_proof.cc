@@ -8,7 +8,8 @@
 //   3. mutated quads and short random lines over digits, point, CR, LF, blank, tab, signs, e, &, H,
 //      NUL, 0x80 and 0xFF: read exactly when the line up to its LF is a plain quad, and then as
 //      ConvertAddress reads it; the two forms alike on every one;
-//   4. PutDecimalDigits against the old digit-count and divide-by-100 loop on all 2^32 values.
+//   4. the batch reader over lists of plain quads and near misses, line for line the same;
+//   5. PutDecimalDigits against the old digit-count and divide-by-100 loop on all 2^32 values.
 // Every line lies at the end of a readable page, its window's last byte the page's last, so that
 // a reader that looked further would fault. All processors take part; a failure names the first
 // differing input of its stage and the status is 1.
@@ -90,23 +91,30 @@ struct Failure {
   }
 };
 
-// A window of kPlainQuadWindow bytes that ends where the readable memory ends.
+// The bytes of a list at most this long lie before a page that cannot be read.
+constexpr std::size_t kListBytes = std::size_t{1} << 16;
+
+// A window of kPlainQuadWindow bytes that ends where the readable memory ends, and the room for a
+// list of kListBytes that ends there too.
 class Window {
  public:
   Window() {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t readable = (kListBytes + page - 1) / page * page;
     void* pages =
-        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED || mprotect(static_cast<char*>(pages) + page, page, PROT_NONE) != 0) {
+        mmap(nullptr, readable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED ||
+        mprotect(static_cast<char*>(pages) + readable, page, PROT_NONE) != 0) {
       std::perror("plain_quad_proof: mmap");
       std::exit(2);
     }
-    at_ = static_cast<char*>(pages) + page - kPlainQuadWindow;
+    end_ = static_cast<char*>(pages) + readable;
   }
-  char* at() const { return at_; }
+  char* at() const { return end_ - kPlainQuadWindow; }
+  char* end() const { return end_; }
 
  private:
-  char* at_;
+  char* end_;
 };
 
 // The reference: whether the line (without its line end) is four fields of 1 to 3 digits
@@ -175,7 +183,7 @@ bool RunStage(const char* name, std::uint64_t count, unsigned threads, Task task
       for (;;) {
         const std::uint64_t index = next.fetch_add(1);
         if (index >= count || index > failure.First()) return;
-        std::string found = task(index, window.at());
+        std::string found = task(index, window);
         if (!found.empty()) failure.Record(index, found);
       }
     });
@@ -216,7 +224,8 @@ constexpr char kFills[] = {'7', '.', '\n', '\r', '\0', '\xFF'};
 
 constexpr std::uint64_t kQuadsPerTask = std::uint64_t{1} << 22;
 
-std::string CheckQuads(std::uint64_t task, char* at) {
+std::string CheckQuads(std::uint64_t task, const Window& window) {
+  char* const at = window.at();
   char line[20];
   const std::uint64_t first = task * kQuadsPerTask;
   for (std::uint64_t v = first; v < first + kQuadsPerTask; ++v) {
@@ -262,7 +271,8 @@ const std::vector<std::string> kFieldStrings = FieldStrings();
 const char* const kOthers[] = {"0", "1", "9", "10", "99", "100", "255", "000", "007", "256"};
 constexpr int kOtherCount = sizeof kOthers / sizeof kOthers[0];
 
-std::string CheckFieldStrings(std::uint64_t task, char* at) {
+std::string CheckFieldStrings(std::uint64_t task, const Window& window) {
+  char* const at = window.at();
   const int place = static_cast<int>(task / kFieldStrings.size());
   const std::string& field = kFieldStrings[task % kFieldStrings.size()];
   for (int others = 0; others < kOtherCount * kOtherCount * kOtherCount; ++others) {
@@ -299,7 +309,8 @@ char AlphabetByte(std::mt19937_64& random) {
 
 constexpr std::uint64_t kMissesPerTask = std::uint64_t{1} << 20;
 
-std::string CheckNearMisses(std::uint64_t task, char* at) {
+std::string CheckNearMisses(std::uint64_t task, const Window& window) {
+  char* const at = window.at();
   std::mt19937_64 random(task * 0x9E3779B97F4A7C15ull + 23);
   char bytes[kPlainQuadWindow + 8];
   for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
@@ -352,9 +363,69 @@ std::string CheckNearMisses(std::uint64_t task, char* at) {
   return "";
 }
 
+// A list of plain quads (LF and CR LF) with a near miss among them now and then, read in batches
+// as the list mode reads it: every batch's lines and values must be the portable reader's line by
+// line, and a batch must stop only at a line that is no plain quad, or within a window of the end.
+std::string CheckBatches(std::uint64_t task, const Window& window) {
+  std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + 5);
+  std::string list;
+  while (list.size() < kListBytes - 64) {
+    const std::uint32_t v = static_cast<std::uint32_t>(random());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      list.append(kFields.text[v >> shift & 0xFF], kFields.length[v >> shift & 0xFF]);
+      if (shift > 0) list += '.';
+    }
+    switch (random() % 16) {
+      case 0:
+        list += "\r\n";
+        break;
+      case 1:
+        for (int k = static_cast<int>(random() % 24); k > 0; --k) list += AlphabetByte(random);
+        list += '\n';
+        break;
+      default:
+        list += '\n';
+        break;
+    }
+  }
+  list.resize(kListBytes - random() % 64);
+  char* const begin = window.end() - list.size();
+  std::memcpy(begin, list.data(), list.size());
+  const char* at = begin;
+  const char* const end = window.end();
+  std::uint32_t values[256];
+  while (static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
+    const std::size_t most = 1 + random() % 256;
+    const char* next = nullptr;
+    const std::size_t count = ReadPlainQuads(at, end, values, most, &next);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t value = 0;
+      const std::size_t taken = ReadPlainQuadPortable(at, &value);
+      if (taken == 0 || value != values[i]) {
+        return " the batch at byte " + std::to_string(at - begin) + " of list " +
+               std::to_string(task) + ": " + Shown(std::string_view(at, kPlainQuadWindow)) +
+               " read as " + std::to_string(values[i]);
+      }
+      at += taken;
+    }
+    std::uint32_t value = 0;
+    if (next != at || (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow &&
+                       ReadPlainQuadPortable(at, &value) != 0)) {
+      return " the batch at byte " + std::to_string(at - begin) + " of list " +
+             std::to_string(task) + " stops wrongly";
+    }
+    if (count < most) {
+      const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+      if (lf == nullptr) break;
+      at = static_cast<const char*>(lf) + 1;
+    }
+  }
+  return "";
+}
+
 constexpr std::uint64_t kNumbersPerTask = std::uint64_t{1} << 22;
 
-std::string CheckNumbers(std::uint64_t task, char*) {
+std::string CheckNumbers(std::uint64_t task, const Window&) {
   const std::uint64_t first = task * kNumbersPerTask;
   for (std::uint64_t v = first; v < first + kNumbersPerTask; ++v) {
     char old_digits[kMostDecimalDigits];
@@ -390,6 +461,7 @@ int main(int argc, char** argv) {
                RunStage("every 1-3 digit field string in each place", 4 * kFieldStrings.size(),
                         threads, CheckFieldStrings) &&
                RunStage("134,217,728 near misses", 128, threads, CheckNearMisses) &&
+               RunStage("batches over 4,096 lists of 64 KiB", 4096, threads, CheckBatches) &&
                RunStage("the number writer on all 2^32 values", all / kNumbersPerTask, threads,
                         CheckNumbers);
   return agree ? 0 : 1;
