@@ -70,9 +70,11 @@ inline int PutDigits(std::uint32_t value, char* out) {
   }
   // 9 or 10 digits: a head of 1 or 2, then eight. A head of one digit is written from the middle
   // of its pair, with the next pair's first digit after it, which the eight overwrite.
+  // The count by arithmetic, not a branch: 9 and 10 digits alternate at random in a list.
   const std::uint32_t head = value / 100000000;
-  const int count = head < 10 ? 9 : 10;
-  std::memcpy(out, kPairs.digits + 2 * head + (head < 10 ? 1 : 0), 2);
+  const std::uint32_t two_digit_head = static_cast<std::uint32_t>(value >= 1000000000);
+  const int count = 9 + static_cast<int>(two_digit_head);
+  std::memcpy(out, kPairs.digits + 2 * head + 1 - two_digit_head, 2);
   PutEight(value % 100000000, out + count - 8);
   return count;
 }
