@@ -260,7 +260,7 @@ std::vector<std::string> FieldStrings() {
   for (int digits = 1; digits <= 3; ++digits) {
     int count = digits == 1 ? 10 : digits == 2 ? 100 : 1000;
     for (int i = 0; i < count; ++i) {
-      char text[4];
+      char text[12];
       std::snprintf(text, sizeof text, "%0*d", digits, i);
       strings.push_back(text);
     }
