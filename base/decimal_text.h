@@ -1,7 +1,9 @@
 // Decimal digits of an unsigned number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/text.h"
 
@@ -13,3 +15,8 @@ inline constexpr int kMostDecimalDigits = 10;
 
 // The same digits written at out, which has room for kMostDecimalDigits; gives their count.
 int PutDecimalDigits(std::uint32_t value, char* out);
+
+// Many values, each as its digits (none for 0) and the line end, from out on; gives the end of
+// what it wrote, at most count times kMostDecimalDigits + line_end.size() bytes.
+char* PutDecimalLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
+                      char* out);

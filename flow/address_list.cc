@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
+#include "conversion/convert_address.h"
+#include "conversion/plain_quad.h"
 
 namespace {
 
@@ -46,6 +48,23 @@ bool PutLine(ListState& state, std::string_view line, bool overlong, bool ended_
   return true;
 }
 
+// Converts the plain quads from at on, a batch at a time, straight into output lines; gives where
+// the first other line starts (or end), or nullptr when a write failed.
+const char* PutPlainQuads(ListState& state, const char* at, const char* end) {
+  constexpr std::size_t kBatch = 256;
+  std::uint32_t values[kBatch];
+  for (;;) {
+    const char* next = at;
+    const std::size_t count = ReadPlainQuads(at, end, values, kBatch, &next);
+    if (state.pending + count * kLongestOutputLine > kOutputBlock && !Flush(state)) return nullptr;
+    char* const out = state.output.get() + state.pending;
+    state.pending += static_cast<std::size_t>(
+        PutDecimalLines(values, count, std::string_view(kLineEnd, kLineEndSize), out) - out);
+    if (count < kBatch) return next;
+    at = next;
+  }
+}
+
 // Keeps bytes of a line that goes on in the next read, or drops them once it is too long.
 void KeepCut(ListState& state, const char* begin, const char* end) {
   if (state.overlong) return;
@@ -58,9 +77,16 @@ void KeepCut(ListState& state, const char* begin, const char* end) {
   state.cut.append(begin, count);
 }
 
-// The lines of one read; false when a write failed.
+// The lines of one read; false when a write failed. In the address mode plain quads take the fast
+// reader; every other line, and a line that the end of the read may cut, takes the mode's step.
 bool PutLines(ListState& state, const char* at, const char* end) {
+  const bool plain_quads = state.mode == Mode::kAddress;
   while (at != end) {
+    if (plain_quads && state.cut.empty() && !state.overlong) {
+      at = PutPlainQuads(state, at, end);
+      if (at == nullptr) return false;
+      if (at == end) break;
+    }
     const char* lf =
         static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
     if (lf == nullptr) {

@@ -1,7 +1,9 @@
 // The list on the in-memory console: any bytes as standard input, in a mode and reads of sizes that
 // the input chooses. Every output line must be the reference rule's value of its input line (in
 // the other modes, the mode's single conversion of it), one output line for each input line, in
-// order, and nothing else.
+// order, and nothing else. Reads of 17 bytes and more let the plain quads take their fast reader,
+// shorter ones and every other line ConvertAddress; both forms of the fast reader, portable and
+// SSSE3, must also agree at every line start.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "console/host_state.h"
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
+#include "conversion/plain_quad.h"
 #include "flow/address_list.h"
 #include "flow/mode.h"
 #include "tests/reference/reference_rules.h"
@@ -37,14 +40,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  // The first byte sets the reads' sizes (1 to 32 bytes, growing by one from read to read) and
-  // the mode.
-  const std::size_t first_read = 1 + data[0] % 32;
-  const Mode mode = (data[0] >> 5) % 4 == 1   ? Mode::kNumber
-                    : (data[0] >> 5) % 4 == 2 ? Mode::kBlock
-                                              : Mode::kAddress;
-  const Text input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  // The first byte sets the reads' sizes: 1 to 256 bytes, growing by one from read to read. The
+  // second sets the mode.
+  const std::size_t first_read = 1 + std::size_t{data[0]};
+  const Mode mode = data[1] % 3 == 1   ? Mode::kNumber
+                    : data[1] % 3 == 2 ? Mode::kBlock
+                                       : Mode::kAddress;
+  const Text input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   ResetProcessState();
   memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
@@ -58,6 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memcon::ScriptInput(memcon::StdInput(), reads);
   RunAddressList(mode);
   if (StdoutLost() || StdinFailed()) Fail("a channel failed", 0, input);
+
+  // The two forms of the plain-quad reader at every line start with a whole window after it.
+  for (std::size_t start = 0, line = 0; start + kPlainQuadWindow <= input.size(); ++line) {
+    std::uint32_t portable = 0, ssse3 = 0;
+    const std::size_t taken = ReadPlainQuadPortable(input.data() + start, &portable);
+    if (PlainQuadSsse3Available() &&
+        (ReadPlainQuadSsse3(input.data() + start, &ssse3) != taken || ssse3 != portable)) {
+      Fail("the SSSE3 and portable plain-quad readers differ", line, input);
+    }
+    std::size_t lf = input.find('\n', start);
+    if (lf == Text::npos) break;
+    start = lf + 1;
+  }
 
   // The expected output, line by line.
   std::string expected;

@@ -1,0 +1,29 @@
+// Plain quads: lines of four fields of 1 to 3 decimal digits, separated by single points and
+// ended by LF or CR LF, read in one step each. They are the lines on which ConvertAddress reads
+// every field as plain digits, so their value is the integer that the digits spell; any other
+// line is left to ConvertAddress.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The bytes that a reader may look at from a line's start: the longest plain quad, its CR and
+// its LF.
+inline constexpr std::size_t kPlainQuadWindow = 17;
+
+// Reads the plain quad at the start of at, of which kPlainQuadWindow bytes are readable. Gives
+// the bytes of the line with its line end, or 0 when the line is not a plain quad; *value is the
+// quad's value, or 0 when a field exceeds 255 (as for 0.0.0.0), ConvertAddress's result either way.
+// The portable form and the SSSE3 form, which only a processor with SSSE3 may run.
+std::size_t ReadPlainQuadPortable(const char* at, std::uint32_t* value);
+std::size_t ReadPlainQuadSsse3(const char* at, std::uint32_t* value);
+
+// Whether this processor runs the SSSE3 form.
+bool PlainQuadSsse3Available();
+
+// Reads plain quads one after the other from at on, while at least kPlainQuadWindow bytes remain
+// before end, at most most of them, in the fastest form that the processor runs; stops at the
+// first line that is not one. Gives how many it read, with their values in values; *next is where
+// the next line starts.
+std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* values, std::size_t most,
+                           const char** next);

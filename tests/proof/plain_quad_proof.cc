@@ -1,0 +1,468 @@
+// The exhaustive proof of the list mode's fast paths, run by tools/check: the plain-quad readers
+// (the portable form, and the SSSE3 form where the processor has it) against ConvertAddress, and
+// the number writer against the loop that it replaced.
+//   1. every one of the 2^32 canonical quads, ended by LF, and a sample of them by CR LF: read,
+//   with
+//      ConvertAddress's value and the whole line's bytes;
+//   2. every field string of 1 to 3 digits (leading zeros, 256 to 999) in each of the four places;
+//   3. mutated quads and short random lines over digits, point, CR, LF, blank, tab, signs, e, &, H,
+//      NUL, 0x80 and 0xFF: read exactly when the line up to its LF is a plain quad, and then as
+//      ConvertAddress reads it; the two forms alike on every one;
+//   4. the batch reader over lists of plain quads and near misses, line for line the same;
+//   5. PutDecimalDigits against the old digit-count and divide-by-100 loop on all 2^32 values.
+// Every line lies at the end of a readable page, its window's last byte the page's last, so that
+// a reader that looked further would fault. All processors take part; a failure names the first
+// differing input of its stage and the status is 1.
+//
+//   plain_quad_proof [--threads N]
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/decimal_text.h"
+#include "conversion/convert_address.h"
+#include "conversion/plain_quad.h"
+
+namespace {
+
+// The number writer as it was: the digit count by a loop, then pairs by division by 100.
+int OldPutDecimalDigits(std::uint32_t value, char* out) {
+  static const char* const pairs =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int count = 1;
+  for (std::uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) ++count;
+  char* at = out + count;
+  while (value >= 100) {
+    at -= 2;
+    std::memcpy(at, pairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(at - 2, pairs + 2 * value, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
+  return count;
+}
+
+std::string Shown(std::string_view bytes) {
+  std::string shown = "\"";
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    }
+  }
+  return shown + "\"";
+}
+
+// The first failure of a stage: the lowest task that failed, and what it found.
+struct Failure {
+  std::mutex lock;
+  std::uint64_t task = UINT64_MAX;
+  std::string what;
+  void Record(std::uint64_t at_task, const std::string& found) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (at_task < task) {
+      task = at_task;
+      what = found;
+    }
+  }
+  std::uint64_t First() {
+    std::lock_guard<std::mutex> hold(lock);
+    return task;
+  }
+};
+
+// The bytes of a list at most this long lie before a page that cannot be read.
+constexpr std::size_t kListBytes = std::size_t{1} << 16;
+
+// A window of kPlainQuadWindow bytes that ends where the readable memory ends, and the room for a
+// list of kListBytes that ends there too.
+class Window {
+ public:
+  Window() {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t readable = (kListBytes + page - 1) / page * page;
+    void* pages =
+        mmap(nullptr, readable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED ||
+        mprotect(static_cast<char*>(pages) + readable, page, PROT_NONE) != 0) {
+      std::perror("plain_quad_proof: mmap");
+      std::exit(2);
+    }
+    end_ = static_cast<char*>(pages) + readable;
+  }
+  char* at() const { return end_ - kPlainQuadWindow; }
+  char* end() const { return end_; }
+
+ private:
+  char* end_;
+};
+
+// The reference: whether the line (without its line end) is four fields of 1 to 3 digits
+// separated by single points.
+bool IsPlainQuad(std::string_view line) {
+  int fields = 0;
+  std::size_t digits = 0;
+  for (char c : line) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 3) return false;
+    } else if (c == '.') {
+      if (digits == 0 || ++fields > 3) return false;
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  return fields == 3 && digits > 0;
+}
+
+// Checks both readers on the window's bytes; an empty text when they are right, else what is
+// wrong. must_read: the window holds a plain quad line, which must be read.
+std::string CheckWindow(const char* at, bool must_read) {
+  const std::string_view window(at, kPlainQuadWindow);
+  // What the list makes of the window: the line up to its first LF, a CR before it dropped.
+  const std::size_t lf = window.find('\n');
+  std::string_view line = window.substr(0, lf == std::string_view::npos ? 0 : lf);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const bool plain = lf != std::string_view::npos && IsPlainQuad(line);
+  if (must_read && !plain) return "the proof's own input is no plain quad: " + Shown(window);
+  const std::size_t expected_taken = plain ? lf + 1 : 0;
+  const std::uint32_t expected_value = plain ? ConvertAddress(line) : 0;
+
+  struct Form {
+    const char* name;
+    std::size_t (*read)(const char*, std::uint32_t*);
+  };
+  const Form forms[] = {{"portable", ReadPlainQuadPortable}, {"SSSE3", ReadPlainQuadSsse3}};
+  for (const Form& form : forms) {
+    if (form.read == ReadPlainQuadSsse3 && !PlainQuadSsse3Available()) continue;
+    std::uint32_t value = 0xDEADBEEF;
+    const std::size_t taken = form.read(at, &value);
+    if (taken != expected_taken || (taken != 0 && value != expected_value)) {
+      char found[160];
+      std::snprintf(found, sizeof found,
+                    " the %s reader takes %zu bytes, value %u; ConvertAddress's line: %zu bytes, "
+                    "value %u",
+                    form.name, taken, taken != 0 ? value : 0, expected_taken, expected_value);
+      return "on " + Shown(window) + found;
+    }
+  }
+  return "";
+}
+
+// Runs tasks 0..count-1 on all threads, in rising order handed out; stops taking tasks beyond
+// one that failed, so that the failure reported is the first.
+template <typename Task>
+bool RunStage(const char* name, std::uint64_t count, unsigned threads, Task task) {
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<std::uint64_t> next{0};
+  Failure failure;
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      Window window;
+      for (;;) {
+        const std::uint64_t index = next.fetch_add(1);
+        if (index >= count || index > failure.First()) return;
+        std::string found = task(index, window);
+        if (!found.empty()) failure.Record(index, found);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (failure.task != UINT64_MAX) {
+    std::printf("plain_quad_proof: %s: FAILED, first differing input:%s\n", name,
+                failure.what.c_str());
+    return false;
+  }
+  std::printf("plain_quad_proof: %s: agree (%.1f s)\n", name, seconds);
+  std::fflush(stdout);
+  return true;
+}
+
+// The canonical text of each field value.
+struct FieldTexts {
+  char text[256][4];
+  unsigned char length[256];
+  FieldTexts() {
+    for (int i = 0; i < 256; ++i) {
+      length[i] = static_cast<unsigned char>(std::snprintf(text[i], sizeof text[i], "%d", i));
+    }
+  }
+};
+const FieldTexts kFields;
+
+// Puts the line at the window's start and fills the rest with fill bytes.
+void Place(char* at, const char* line, std::size_t length, char fill) {
+  std::memset(at, fill, kPlainQuadWindow);
+  std::memcpy(at, line, length);
+}
+
+// The bytes that follow a line in the window: the next line's start, or stray bytes.
+constexpr char kFills[] = {'7', '.', '\n', '\r', '\0', '\xFF'};
+
+constexpr std::uint64_t kQuadsPerTask = std::uint64_t{1} << 22;
+
+std::string CheckQuads(std::uint64_t task, const Window& window) {
+  char* const at = window.at();
+  char line[20];
+  const std::uint64_t first = task * kQuadsPerTask;
+  for (std::uint64_t v = first; v < first + kQuadsPerTask; ++v) {
+    std::size_t length = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      const unsigned field = static_cast<unsigned>(v >> shift) & 0xFF;
+      std::memcpy(line + length, kFields.text[field], 4);
+      length += kFields.length[field];
+      line[length++] = '.';
+    }
+    --length;
+    const char fill = kFills[v % sizeof kFills];
+    line[length] = '\n';
+    Place(at, line, length + 1, fill);
+    std::string found = CheckWindow(at, true);
+    if (!found.empty()) return found;
+    if (v % 61 == 0) {
+      line[length] = '\r';
+      line[length + 1] = '\n';
+      Place(at, line, length + 2, fill);
+      found = CheckWindow(at, true);
+      if (!found.empty()) return found;
+    }
+  }
+  return "";
+}
+
+// Every field string of 1 to 3 digits, in the place named by the task, the other three fields
+// from a set of their own.
+std::vector<std::string> FieldStrings() {
+  std::vector<std::string> strings;
+  for (int digits = 1; digits <= 3; ++digits) {
+    int count = digits == 1 ? 10 : digits == 2 ? 100 : 1000;
+    for (int i = 0; i < count; ++i) {
+      char text[12];
+      std::snprintf(text, sizeof text, "%0*d", digits, i);
+      strings.push_back(text);
+    }
+  }
+  return strings;
+}
+const std::vector<std::string> kFieldStrings = FieldStrings();
+const char* const kOthers[] = {"0", "1", "9", "10", "99", "100", "255", "000", "007", "256"};
+constexpr int kOtherCount = sizeof kOthers / sizeof kOthers[0];
+
+std::string CheckFieldStrings(std::uint64_t task, const Window& window) {
+  char* const at = window.at();
+  const int place = static_cast<int>(task / kFieldStrings.size());
+  const std::string& field = kFieldStrings[task % kFieldStrings.size()];
+  for (int others = 0; others < kOtherCount * kOtherCount * kOtherCount; ++others) {
+    std::string line;
+    int rest = others;
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) line += '.';
+      if (i == place) {
+        line += field;
+      } else {
+        line += kOthers[rest % kOtherCount];
+        rest /= kOtherCount;
+      }
+    }
+    for (const char* end : {"\n", "\r\n"}) {
+      const std::string ended = line + end;
+      Place(at, ended.data(), ended.size(), kFills[others % sizeof kFills]);
+      std::string found = CheckWindow(at, true);
+      if (!found.empty()) return found;
+    }
+  }
+  return "";
+}
+
+// The bytes of the near misses, digits and the point the likeliest.
+constexpr char kAlphabet[] = "0123456789.0123456789.\r\n \t+-eE&Hh";
+constexpr std::size_t kAlphabetSize = sizeof kAlphabet - 1 + 3;  // and NUL, 0x80, 0xFF
+
+char AlphabetByte(std::mt19937_64& random) {
+  const std::size_t i = random() % kAlphabetSize;
+  if (i < sizeof kAlphabet - 1) return kAlphabet[i];
+  return i == sizeof kAlphabet - 1 ? '\0' : i == sizeof kAlphabet ? '\x80' : '\xFF';
+}
+
+constexpr std::uint64_t kMissesPerTask = std::uint64_t{1} << 20;
+
+std::string CheckNearMisses(std::uint64_t task, const Window& window) {
+  char* const at = window.at();
+  std::mt19937_64 random(task * 0x9E3779B97F4A7C15ull + 23);
+  char bytes[kPlainQuadWindow + 8];
+  for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
+    std::size_t length;
+    if (i % 2 == 0) {
+      // A canonical quad and its line end, then one to three bytes replaced, inserted or dropped.
+      const std::uint32_t v = static_cast<std::uint32_t>(random());
+      length = 0;
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned field = v >> shift & 0xFF;
+        std::memcpy(bytes + length, kFields.text[field], 4);
+        length += kFields.length[field];
+        bytes[length++] = '.';
+      }
+      --length;
+      if (random() % 4 == 0) bytes[length++] = '\r';
+      bytes[length++] = '\n';
+      const int edits = 1 + static_cast<int>(random() % 3);
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t where = random() % (length + 1);
+        switch (random() % 3) {
+          case 0:
+            if (where < length) bytes[where] = AlphabetByte(random);
+            break;
+          case 1:
+            if (length < kPlainQuadWindow) {
+              std::memmove(bytes + where + 1, bytes + where, length - where);
+              bytes[where] = AlphabetByte(random);
+              ++length;
+            }
+            break;
+          default:
+            if (where < length) {
+              std::memmove(bytes + where, bytes + where + 1, length - where - 1);
+              --length;
+            }
+            break;
+        }
+      }
+    } else {
+      // A short random line.
+      length = random() % (kPlainQuadWindow + 1);
+      for (std::size_t k = 0; k < length; ++k) bytes[k] = AlphabetByte(random);
+    }
+    for (std::size_t k = length; k < kPlainQuadWindow; ++k) bytes[k] = AlphabetByte(random);
+    std::memcpy(at, bytes, kPlainQuadWindow);
+    std::string found = CheckWindow(at, false);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+// A list of plain quads (LF and CR LF) with a near miss among them now and then, read in batches
+// as the list mode reads it: every batch's lines and values must be the portable reader's line by
+// line, and a batch must stop only at a line that is no plain quad, or within a window of the end.
+std::string CheckBatches(std::uint64_t task, const Window& window) {
+  std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + 5);
+  std::string list;
+  while (list.size() < kListBytes - 64) {
+    const std::uint32_t v = static_cast<std::uint32_t>(random());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      list.append(kFields.text[v >> shift & 0xFF], kFields.length[v >> shift & 0xFF]);
+      if (shift > 0) list += '.';
+    }
+    switch (random() % 16) {
+      case 0:
+        list += "\r\n";
+        break;
+      case 1:
+        for (int k = static_cast<int>(random() % 24); k > 0; --k) list += AlphabetByte(random);
+        list += '\n';
+        break;
+      default:
+        list += '\n';
+        break;
+    }
+  }
+  list.resize(kListBytes - random() % 64);
+  char* const begin = window.end() - list.size();
+  std::memcpy(begin, list.data(), list.size());
+  const char* at = begin;
+  const char* const end = window.end();
+  std::uint32_t values[256];
+  while (static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
+    const std::size_t most = 1 + random() % 256;
+    const char* next = nullptr;
+    const std::size_t count = ReadPlainQuads(at, end, values, most, &next);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t value = 0;
+      const std::size_t taken = ReadPlainQuadPortable(at, &value);
+      if (taken == 0 || value != values[i]) {
+        return " the batch at byte " + std::to_string(at - begin) + " of list " +
+               std::to_string(task) + ": " + Shown(std::string_view(at, kPlainQuadWindow)) +
+               " read as " + std::to_string(values[i]);
+      }
+      at += taken;
+    }
+    std::uint32_t value = 0;
+    if (next != at || (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow &&
+                       ReadPlainQuadPortable(at, &value) != 0)) {
+      return " the batch at byte " + std::to_string(at - begin) + " of list " +
+             std::to_string(task) + " stops wrongly";
+    }
+    if (count < most) {
+      const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+      if (lf == nullptr) break;
+      at = static_cast<const char*>(lf) + 1;
+    }
+  }
+  return "";
+}
+
+constexpr std::uint64_t kNumbersPerTask = std::uint64_t{1} << 22;
+
+std::string CheckNumbers(std::uint64_t task, const Window&) {
+  const std::uint64_t first = task * kNumbersPerTask;
+  for (std::uint64_t v = first; v < first + kNumbersPerTask; ++v) {
+    char old_digits[kMostDecimalDigits];
+    char new_digits[kMostDecimalDigits];
+    const int old_count = OldPutDecimalDigits(static_cast<std::uint32_t>(v), old_digits);
+    const int new_count = PutDecimalDigits(static_cast<std::uint32_t>(v), new_digits);
+    if (old_count != new_count ||
+        std::memcmp(old_digits, new_digits, static_cast<std::size_t>(old_count)) != 0) {
+      return " " + std::to_string(v) + ": PutDecimalDigits writes " +
+             Shown(std::string_view(new_digits, static_cast<std::size_t>(new_count)));
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned threads = std::thread::hardware_concurrency();
+  if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) {
+    threads = static_cast<unsigned>(std::atoi(argv[2]));
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [--threads N]\n", argv[0]);
+    return 2;
+  }
+  if (threads == 0) threads = 1;
+  std::printf("plain_quad_proof: %u threads; the SSSE3 reader %s\n", threads,
+              PlainQuadSsse3Available() ? "is checked too" : "is absent on this processor");
+  std::fflush(stdout);
+  const std::uint64_t all = std::uint64_t{1} << 32;
+  bool agree = RunStage("all 2^32 quads, LF and a sample in CR LF", all / kQuadsPerTask, threads,
+                        CheckQuads) &&
+               RunStage("every 1-3 digit field string in each place", 4 * kFieldStrings.size(),
+                        threads, CheckFieldStrings) &&
+               RunStage("134,217,728 near misses", 128, threads, CheckNearMisses) &&
+               RunStage("batches over 4,096 lists of 64 KiB", 4096, threads, CheckBatches) &&
+               RunStage("the number writer on all 2^32 values", all / kNumbersPerTask, threads,
+                        CheckNumbers);
+  return agree ? 0 : 1;
+}
