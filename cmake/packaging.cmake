@@ -155,6 +155,8 @@ else()
     file(READ ${CMAKE_SOURCE_DIR}/doc/lintian-overrides overrides)
     set(lintian_fields /usr/share/lintian/data/fields/binary-fields)
     if(EXISTS ${lintian_fields})
+      # Another lintian configures the build again.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lintian_fields})
       file(STRINGS ${lintian_fields} knows_built_using REGEX "^Static-Built-Using$")
       if(NOT knows_built_using)
         file(READ ${CMAKE_SOURCE_DIR}/doc/lintian-overrides-built-using older_overrides)
