@@ -84,6 +84,17 @@ void BM_ConvertAddressHard(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertAddressHard)->DenseRange(0, 6);
 
+// Whether a run ended in an error or a skip: Google Benchmark 1.8 replaced the run's
+// error_occurred flag with its skipped state.
+template <typename Run>
+bool RunFailed(const Run& run) {
+  if constexpr (requires { run.skipped; }) {
+    return run.skipped != decltype(run.skipped){};
+  } else {
+    return run.error_occurred;
+  }
+}
+
 // The console report, keeping every repetition's time per benchmark for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -91,7 +102,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.run_type != Run::RT_Iteration || RunFailed(run)) continue;
       std::string name = run.benchmark_name();
       if (!run.report_label.empty()) name += " " + run.report_label;
       std::vector<double>& times = times_[name];

@@ -1,8 +1,8 @@
 # Run by cpack twice, so that a package does not depend on the machine or the user that packs it.
 #
 # Before it packs (CPACK_PRE_BUILD_SCRIPTS), on its staging folder: folders are rwxr-xr-x whatever
-# the umask, and the .zip, which records file times in local time, writes them as UTC whatever the
-# time zone.
+# the umask, the .zip, which records file times in local time, writes them as UTC whatever the
+# time zone, and without SOURCE_DATE_EPOCH the file times are the release date.
 #
 # After it packs (CPACK_POST_BUILD_SCRIPTS, when CPACK_PACKAGE_FILES names the packages), on the
 # packages themselves, whose headers take what CPack cannot be told: the .deb's ar members are
@@ -12,6 +12,9 @@ if(NOT DEFINED CPACK_PACKAGE_FILES)
   file(CHMOD_RECURSE ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
        OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(ENV{TZ} UTC0)
+  if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TAVRIX_RELEASE_EPOCH})
+  endif()
   return()
 endif()
 

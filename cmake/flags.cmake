@@ -34,16 +34,32 @@ if(TAVRIX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The hardening that applies to a static program: a stack protector for functions with arrays or
-# address-taken locals, checked string and memory calls where the size is known, and a relocation
-# table made read-only after start-up. The native tool and our libraries link it, and so can the
+# The hardening that applies to a static program, as Debian 13 builds its packages: a stack
+# protector for functions with arrays or address-taken locals, stack clash protection (large
+# frames probed page by page), on x86 control-flow protection (branch targets and shadow stack
+# marked), checked string and memory calls where the size is known, and a relocation table made
+# read-only after start-up. The native tool and our libraries link it, and so can the
 # benchmarks' reference programs. The checked calls need an optimised build, and the sanitizers
 # do their own checking.
 option(TAVRIX_HARDENING "Build the tool with the hardening flags" ON)
 add_library(tavrix_hardening INTERFACE)
 if(TAVRIX_HARDENING AND NOT WIN32 AND NOT TAVRIX_SANITIZE AND NOT TAVRIX_FUZZ)
   target_compile_options(tavrix_hardening INTERFACE -fstack-protector-strong
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+                         -fstack-clash-protection)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86)$")
+    target_compile_options(tavrix_hardening INTERFACE -fcf-protection)
+  endif()
+  # The checked calls at level 2, unless the distribution's flags (dpkg-buildflags' CXXFLAGS)
+  # or the compiler itself already choose a level: that one is kept, never lowered.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  set(given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
+  separate_arguments(given_flag_list UNIX_COMMAND "${given_flags}")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${given_flag_list} -O2 -dM -E -x c++ /dev/null
+                  OUTPUT_VARIABLE predefined ERROR_QUIET)
+  if(NOT given_flags MATCHES "_FORTIFY_SOURCE" AND NOT predefined MATCHES "#define _FORTIFY_SOURCE")
+    target_compile_options(tavrix_hardening INTERFACE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+  endif()
   target_link_options(tavrix_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
 elseif(TAVRIX_HARDENING AND WIN32)
   # Tavrix.exe: the stack protector alone, with its run-time support in the Win32 provider

@@ -1,7 +1,8 @@
 # Install rules and CPack: on Linux bin/tavrix with its man page, licence and changelog, packed as a
-# .deb; in the Windows cross build Tavrix-<version>-win32/ with Tavrix.exe, README.txt and
-# LICENSE.txt, packed as a .zip. Every file gets the same bytes in every build: the gzip files
-# carry no name or time, and the packages take their file times from SOURCE_DATE_EPOCH.
+# .deb; in the Windows cross build Tavrix-<version>-win32/ with Tavrix.exe, README.txt,
+# LICENSE.txt and NOTICE.txt, packed as a .zip. Every file gets the same bytes in every build:
+# the gzip files carry no name or time, and the packages take their file times from
+# SOURCE_DATE_EPOCH, else the release date.
 include(GNUInstallDirs)
 
 # Folders that the install makes are rwxr-xr-x whatever the umask.
@@ -12,6 +13,12 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/before-packing.cmake)
 # The same script again after packing: the packages' own headers made independent of the
 # packer's umask and user and group IDs.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/before-packing.cmake)
+# Without SOURCE_DATE_EPOCH the packages' file times are the release date, the time that the
+# Windows link stamps then (cmake/fixed-link-time, which holds it), so a plain cpack gives the
+# same bytes twice too.
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/fixed-link-time release_epoch
+     REGEX "^SOURCE_DATE_EPOCH=")
+string(REGEX REPLACE ".*:-([0-9]+).*" "\\1" CPACK_TAVRIX_RELEASE_EPOCH "${release_epoch}")
 
 set(tavrix_maintainer "The Tavrix developers <developers@tavrix.invalid>")
 set(CPACK_PACKAGE_NAME tavrix)
@@ -37,7 +44,11 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt
                  @ONLY NEWLINE_STYLE CRLF)
+  # The run-times that the static Tavrix.exe holds, with their licences.
+  configure_file(${CMAKE_SOURCE_DIR}/doc/notice-win32.txt ${CMAKE_BINARY_DIR}/NOTICE.txt @ONLY
+                 NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+                ${CMAKE_BINARY_DIR}/NOTICE.txt
           DESTINATION ${tavrix_folder})
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${tavrix_folder})
@@ -62,6 +73,28 @@ else()
 
   # The licence as a machine-readable copyright file: its permission text, indented, with "."
   # for each empty line.
+  # A static tool holds parts of the C library and of GCC's run-time: the copyright file names
+  # them and their licences.
+  set(tavrix_link_options "")
+  if(TARGET tavrix)
+    get_target_property(tavrix_link_options tavrix LINK_OPTIONS)
+  endif()
+  set(tavrix_static OFF)
+  if("-static-pie" IN_LIST tavrix_link_options OR "-static" IN_LIST tavrix_link_options)
+    set(tavrix_static ON)
+  endif()
+  set(runtime_comment "")
+  if(tavrix_static)
+    string(CONCAT runtime_comment
+      "Comment: usr/bin/tavrix is linked statically, so it also holds parts of the GNU C\n"
+      " Library (glibc), under the GNU Lesser General Public License 2.1 or later and the other\n"
+      " free licences that the copyright file of libc6 lists, and of GCC's run-time libraries\n"
+      " libstdc++ and libgcc, under the GNU General Public License 3 or later with the GCC\n"
+      " Runtime Library Exception 3.1, which lets a program that holds them be distributed\n"
+      " under its own terms. The Static-Built-Using field names their Debian source packages\n"
+      " and versions. The licences are in /usr/share/common-licenses/LGPL-2.1 and\n"
+      " /usr/share/common-licenses/GPL-3, the exception in /usr/share/doc/libstdc++6/copyright.\n")
+  endif()
   file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
   string(FIND "${licence}" "Permission is hereby granted" permission_start)
   string(SUBSTRING "${licence}" ${permission_start} -1 permission)
@@ -75,6 +108,7 @@ else()
     "Upstream-Name: Tavrix\n"
     "Upstream-Contact: ${tavrix_maintainer}\n"
     "Source: ${TAVRIX_WEB_ADDRESS}\n"
+    "${runtime_comment}"
     "\n"
     "Files: *\n"
     "Copyright: 2026 the Tavrix developers\n"
@@ -109,16 +143,34 @@ else()
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVRIX_WEB_ADDRESS})
   # A static tool depends on nothing. Otherwise dpkg-shlibdeps reads the shared libraries'
   # packages and versions from the binary; without dpkg-dev they are named without versions.
-  set(tavrix_link_options "")
-  if(TARGET tavrix)
-    get_target_property(tavrix_link_options tavrix LINK_OPTIONS)
-  endif()
   find_program(TAVRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if("-static-pie" IN_LIST tavrix_link_options OR "-static" IN_LIST tavrix_link_options)
+  if(tavrix_static)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-    # The static link is deliberate (it halves the start-up time); lintian is told so.
-    install(FILES ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tavrix)
+    # The static link is deliberate (it halves the start-up time); lintian is told so. The
+    # overrides are the ones that this machine's lintian needs (Debian 12's does not know the
+    # Static-Built-Using field yet), else those of a lintian that knows it; an override that the
+    # running lintian does not need is itself a complaint. They are Debian's alone: they go into
+    # the .deb, through a component of their own that a plain `cmake --install` leaves out.
+    set(tavrix_overrides ${CMAKE_BINARY_DIR}/doc/lintian-overrides)
+    file(READ ${CMAKE_SOURCE_DIR}/doc/lintian-overrides overrides)
+    set(lintian_fields /usr/share/lintian/data/fields/binary-fields)
+    if(EXISTS ${lintian_fields})
+      # Another lintian configures the build again.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lintian_fields})
+      file(STRINGS ${lintian_fields} knows_built_using REGEX "^Static-Built-Using$")
+      if(NOT knows_built_using)
+        file(READ ${CMAKE_SOURCE_DIR}/doc/lintian-overrides-built-using older_overrides)
+        string(APPEND overrides "${older_overrides}")
+      endif()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
+                 ${CMAKE_SOURCE_DIR}/doc/lintian-overrides-built-using)
+    file(CONFIGURE OUTPUT ${tavrix_overrides} CONTENT "${overrides}" @ONLY)
+    install(FILES ${tavrix_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME tavrix COMPONENT debian EXCLUDE_FROM_ALL)
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${CMAKE_BINARY_DIR};tavrix;ALL;/" "${CMAKE_BINARY_DIR};tavrix;debian;/")
     # Debian names the source packages of what a static program holds in Static-Built-Using:
     # the C library and GCC's C++ run-time, found by the files that the compiler links.
     set(built_using "")

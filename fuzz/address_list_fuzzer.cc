@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The expected output, line by line.
   std::string expected;
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < input.size(); ++lines) {
+  for (std::size_t start = 0; start < input.size();) {
     std::size_t lf = input.find('\n', start);
     bool ended = lf != Text::npos;
     Text line = input.substr(start, ended ? lf - start : Text::npos);

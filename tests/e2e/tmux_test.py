@@ -43,9 +43,10 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(pane.cursor, (0, 4))
         self.assertEqual(pane.status, 0)
         # The display's cells are light grey on black; the number comes in the terminal's own.
-        # (capture-pane -e gives a colour where it changes.)
+        # (capture-pane -e gives a colour where it changes; tmux 3.3a also names the default
+        # colours at the start of a row, which 3.5a leaves out.)
         self.assertRegex(pane.coloured[0], r"^(\x1b\[(37|40)m){2}Tavrix")
-        self.assertRegex(pane.coloured[3], r"^(\x1b\[(39|49)m){2}3232235521$")
+        self.assertRegex(pane.coloured[3], r"^((\x1b\[(39|49)m){2})?3232235521$")
 
     def test_screens_and_exit_statuses(self):
         invalid = "Invalid IP address!"

@@ -47,17 +47,18 @@ MAN_MACROS = {"TH", "SH", "SS", "PP", "TP", "IP", "RS", "RE", "B", "I", "BR", "R
               "IR", "RI", "nf", "fi", "br", "sp"}
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "NUMBERS", "BLOCKS",
                 "OUTPUT", "LIST", "TERMINAL", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "NOTES"]
-# The files that a native install and the .deb hold, below the prefix; a static tool comes with
-# the lintian override that says its static link is deliberate.
+# The files that a native install and the .deb hold, below the prefix; the .deb of a static tool
+# comes with the lintian override that says its static link is deliberate, which is Debian's
+# alone and so never installed by a plain install.
 INSTALLED = ["bin/tavrix", "share/doc/tavrix/changelog.gz", "share/doc/tavrix/copyright",
              "share/man/man1/tavrix.1.gz"]
 STATIC_OVERRIDE = "share/lintian/overrides/tavrix"
 
 
-def installed_files(tool):
-    """The files that the install of this tool must hold."""
+def installed_files(tool, deb=False):
+    """The files that the install of this tool, or its .deb, must hold."""
     dynamic = "(NEEDED)" in run(["readelf", "-d", tool]).stdout
-    return sorted(INSTALLED + ([] if dynamic else [STATIC_OVERRIDE]))
+    return sorted(INSTALLED + ([] if dynamic or not deb else [STATIC_OVERRIDE]))
 
 
 def check_elf(tool):
@@ -230,7 +231,7 @@ def check_deb(args):
     check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, "dpkg-deb -x failed")
     tool = os.path.join(unpacked, "usr/bin/tavrix")
     check(files == {"./usr/" + f: ("-rwxr-xr-x" if f.startswith("bin/") else "-rw-r--r--",
-                                   "root/root") for f in installed_files(tool)},
+                                   "root/root") for f in installed_files(tool, deb=True)},
           f"package files {files}")
 
     # The ar archive's members: rw-r--r--, owned by root, whatever the packer's umask and user.
@@ -289,6 +290,12 @@ def check_deb(args):
                  " Permission is hereby granted, free of charge, to any person obtaining a copy",
                  " ."):
         check(line in copyright_file.splitlines(), f"the copyright file lacks {line!r}")
+    # A static tool's copyright file names the run-times that it holds and their licences.
+    if "(NEEDED)" not in needed:
+        words = " ".join(copyright_file.split())
+        for name in ("GNU C Library", "Lesser General Public License 2.1", "libstdc++", "libgcc",
+                     "GCC Runtime Library Exception"):
+            check(name in words, f"the copyright file of a static tool does not name {name!r}")
 
 
 # The Windows versions that a manifest can name, by their supportedOS IDs.
@@ -330,7 +337,8 @@ def check_zip(args):
             check(mode == ("drwxr-xr-x" if info.is_dir() else
                            "-rwxr-xr-x" if info.filename.endswith(".exe") else "-rw-r--r--"),
                   f"zip member {info.filename}: {mode}")
-        check(members == [name + "/LICENSE.txt", name + "/README.txt", name + "/Tavrix.exe"],
+        check(members == [name + "/LICENSE.txt", name + "/NOTICE.txt", name + "/README.txt",
+                          name + "/Tavrix.exe"],
               f"zip members {members}")
         # The Unix extra fields name user and group 0, whoever packed the .zip.
         for info in z.infolist():
@@ -345,7 +353,7 @@ def check_zip(args):
         z.extractall(os.path.join(scratch, "unpacked"))
     # The texts for Windows users: CR LF line ends throughout, the licence word for word.
     texts = {}
-    for text in ("README.txt", "LICENSE.txt"):
+    for text in ("README.txt", "LICENSE.txt", "NOTICE.txt"):
         path = os.path.join(scratch, "unpacked", name, text)
         if check(os.path.isfile(path), f"no {text}"):
             with open(path, "rb") as f:
@@ -356,6 +364,11 @@ def check_zip(args):
     with open(os.path.join(args.source, "LICENSE"), "rb") as f:
         check(texts.get("LICENSE.txt") == f.read().replace(b"\n", b"\r\n"),
               "LICENSE.txt is not LICENSE")
+    # The notice names the run-times that Tavrix.exe holds and their licences.
+    notice = " ".join(texts.get("NOTICE.txt", b"").decode("ascii").split())
+    for needed in ("libstdc++", "libgcc", "GCC Runtime Library Exception", "mingw-w64",
+                   "Zope Public License", "Redistributions in binary form"):
+        check(needed in notice, f"NOTICE.txt lacks {needed!r}")
     readme = texts.get("README.txt", b"").decode("ascii")
     for needed in (f"Tavrix {args.version}", "Tavrix [/b] [/? | /h] [ipaddress]", "Exit status",
                    '"&HC0.&HA8.0.1"', "LICENSE.txt"):

@@ -12,9 +12,10 @@ helpers name theirs), under umask 077, in another time zone and locale, and by a
 (nobody) when the test runs as root. The packages are made in a UTF-8 locale: CPack cannot read a
 path holding non-ASCII letters in the C locale.
 The tools are built with no SOURCE_DATE_EPOCH in the environment; the packages are made with
-SOURCE_DATE_EPOCH set to the one given in the environment, else the last commit's time. Tavrix.exe
-carries a fixed time stamp, the release date without SOURCE_DATE_EPOCH and that time with it, and
-a valid checksum over it.
+SOURCE_DATE_EPOCH set to the one given in the environment, else the last commit's time, and the
+first build is packed twice more without it, seconds apart. Tavrix.exe carries a fixed time
+stamp, the release date without SOURCE_DATE_EPOCH and that time with it, and a valid checksum
+over it.
 """
 
 import argparse
@@ -230,6 +231,20 @@ def main():
             failures.append(f"{names[kind]} differs between the two builds in "
                             f"{len(compared)} bytes, first at {compared[:3]}; "
                             f"kept in {args.scratch}")
+    # A plain cpack, without SOURCE_DATE_EPOCH, gives the same bytes twice too, seconds apart:
+    # its file times are the release date.
+    bare = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    plain = []
+    for number in range(2):
+        if number:
+            time.sleep(2)
+        folder = os.path.join(args.scratch, f"plain-{number}")
+        run(["cpack", "--config", os.path.join(build_dirs[0], "CPackConfig.cmake"), "-B", folder],
+            env=dict(bare, LC_ALL="C.UTF-8"))
+        plain.append(os.path.join(folder, names["package"]))
+    if not failures and digest(plain[0]) != digest(plain[1]):
+        failures.append(f"{names['package']} without SOURCE_DATE_EPOCH differs between two "
+                        f"packings; kept in {args.scratch}")
     if args.preset == "win32" and not failures:
         check_pe_stamp(results[0]["tool"], RELEASE_DATE_EPOCH, failures)
         check_pe_stamp(relink_with_epoch(build_dirs[0], epoch), epoch, failures)

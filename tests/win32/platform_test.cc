@@ -88,10 +88,12 @@ int main() {
     os::GetConsoleScreenBufferInfo(none, &info);
   });
   AfterCall("WriteConsoleOutputA", [&] {
-    os::WriteConsoleOutputA(none, &cell, COORD{1, 1}, COORD{0, 0}, &region);
+    const COORD size{1, 1};
+    os::WriteConsoleOutputA(none, &cell, size, COORD{0, 0}, &region);
   });
   AfterCall("ScrollConsoleScreenBufferA", [&] {
-    os::ScrollConsoleScreenBufferA(none, &region, nullptr, COORD{0, 0}, &cell);
+    const COORD destination{0, 0};
+    os::ScrollConsoleScreenBufferA(none, &region, nullptr, destination, &cell);
   });
   AfterCall("SetConsoleCursorPosition", [&] { os::SetConsoleCursorPosition(none, COORD{0, 0}); });
   AfterCall("WriteFile", [&] { os::WriteFile(none, "x", 1, &word, nullptr); });
