@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tavrix {
+
 namespace {
 
 // "00" to "99": two digits from one look-up.
@@ -112,3 +114,5 @@ Text DecimalText(std::uint32_t value) {
   char digits[kMostDecimalDigits];
   return Text(digits, static_cast<std::size_t>(PutDecimalDigits(value, digits)));
 }
+
+}  // namespace tavrix

@@ -7,6 +7,8 @@
 
 #include "base/text.h"
 
+namespace tavrix {
+
 // The digits, most significant first, no sign, blank or separator: "0" to "4294967295".
 Text DecimalText(std::uint32_t value);
 
@@ -20,3 +22,5 @@ int PutDecimalDigits(std::uint32_t value, char* out);
 // what it wrote, at most count times kMostDecimalDigits + line_end.size() bytes.
 char* PutDecimalLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
                       char* out);
+
+}  // namespace tavrix

@@ -1,6 +1,8 @@
 // The exit statuses of the process, each defined here once.
 #pragma once
 
+namespace tavrix {
+
 // Every normal run, "Invalid IP address!" and invalid list lines included.
 constexpr unsigned kExitSuccess = 0;
 
@@ -10,3 +12,5 @@ constexpr unsigned kExitLostOutput = 1;
 
 // The process could not start or met a fatal failure; nothing is written on either output.
 constexpr unsigned kExitFatal = 255;
+
+}  // namespace tavrix

@@ -1,5 +1,7 @@
 #include "base/numeric_mode.h"
 
+namespace tavrix {
+
 #if defined(__i386__) || defined(__x86_64__)
 
 void LoadNumericMode() {
@@ -16,3 +18,5 @@ std::uint16_t CurrentControlWord() {
 #else
 #error "the numeric mode needs the x87 floating-point unit"
 #endif
+
+}  // namespace tavrix

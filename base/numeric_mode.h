@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace tavrix {
+
 // The x87 control word of the numeric mode.
 constexpr std::uint16_t kNumericModeControlWord = 0x133F;
 
@@ -12,3 +14,5 @@ void LoadNumericMode();
 
 // The x87 control word now in force (0 where there is no x87 unit).
 std::uint16_t CurrentControlWord();
+
+}  // namespace tavrix

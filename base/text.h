@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace tavrix {
+
 // May be empty and may hold any byte, NUL included. Positions in a Text count from 1
 // wherever an operation takes or gives one.
 using Text = std::string;
+
+}  // namespace tavrix

@@ -1,5 +1,7 @@
 #include "base/text_ops.h"
 
+namespace tavrix {
+
 namespace {
 
 // The capital of a byte: ASCII letters, and the lower-case letters of code page 437 that have one.
@@ -49,3 +51,5 @@ std::size_t Search(const Text& text, const Text& pattern) {
   std::size_t found = text.find(pattern);
   return found == Text::npos ? 0 : found + 1;
 }
+
+}  // namespace tavrix

@@ -5,6 +5,8 @@
 
 #include "base/text.h"
 
+namespace tavrix {
+
 // ASCII a-z to A-Z, and seven code page 437 lower-case letters to their capitals.
 Text UpperCase(const Text& text);
 
@@ -16,3 +18,5 @@ Text RemoveTrailingBlanks(const Text& text);
 
 // The position of the first occurrence of pattern in text, or 0 when there is none.
 std::size_t Search(const Text& text, const Text& pattern);
+
+}  // namespace tavrix

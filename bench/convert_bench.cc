@@ -21,11 +21,11 @@
 namespace {
 
 // A fixed mix of plain dotted quads, one to three digits per field.
-const std::vector<Text>& PlainAddresses() {
-  static const std::vector<Text> addresses = [] {
+const std::vector<tavrix::Text>& PlainAddresses() {
+  static const std::vector<tavrix::Text> addresses = [] {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<Text> out;
+    std::vector<tavrix::Text> out;
     for (int i = 0; i < 256; ++i) {
       out.push_back(std::to_string(byte(random)) + "." + std::to_string(byte(random)) + "." +
                     std::to_string(byte(random)) + "." + std::to_string(byte(random)));
@@ -36,16 +36,16 @@ const std::vector<Text>& PlainAddresses() {
 }
 
 void BM_ConvertAddressPlain(benchmark::State& state) {
-  const std::vector<Text>& addresses = PlainAddresses();
+  const std::vector<tavrix::Text>& addresses = PlainAddresses();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ConvertAddress(addresses[i++ & 255]));
+    benchmark::DoNotOptimize(tavrix::ConvertAddress(addresses[i++ & 255]));
   }
 }
 BENCHMARK(BM_ConvertAddressPlain);
 
 void BM_InetAtonPlain(benchmark::State& state) {
-  const std::vector<Text>& addresses = PlainAddresses();
+  const std::vector<tavrix::Text>& addresses = PlainAddresses();
   std::size_t i = 0;
   in_addr result;
   for (auto _ : state) {
@@ -58,7 +58,7 @@ BENCHMARK(BM_InetAtonPlain);
 // Addresses that take the reader's longer paths.
 struct Hard {
   const char* name;
-  Text address;
+  tavrix::Text address;
 };
 
 const std::vector<Hard>& HardAddresses() {
@@ -79,7 +79,7 @@ void BM_ConvertAddressHard(benchmark::State& state) {
   const Hard& hard = HardAddresses()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(hard.name);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ConvertAddress(hard.address));
+    benchmark::DoNotOptimize(tavrix::ConvertAddress(hard.address));
   }
 }
 BENCHMARK(BM_ConvertAddressHard)->DenseRange(0, 6);

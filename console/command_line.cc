@@ -3,6 +3,8 @@
 #include "console/host_state.h"
 #include "platform/platform.h"
 
+namespace tavrix {
+
 namespace {
 
 constexpr unsigned char kBlank = 32;
@@ -92,3 +94,5 @@ Text CommandArgument(std::int32_t n) {
 }
 
 Text CommandTail() { return CommandArgument(0); }
+
+}  // namespace tavrix

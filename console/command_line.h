@@ -5,6 +5,8 @@
 
 #include "base/text.h"
 
+namespace tavrix {
+
 // Finds where the tail begins in GetCommandLineA's line and records it with UseCommandTail.
 void FindCommandTail();
 
@@ -20,3 +22,5 @@ Text CommandArgument(std::int32_t n);
 
 // The whole tail: CommandArgument(0).
 Text CommandTail();
+
+}  // namespace tavrix

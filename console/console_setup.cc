@@ -3,6 +3,8 @@
 #include "console/control_handler.h"
 #include "console/host_state.h"
 
+namespace tavrix {
+
 namespace {
 
 constexpr DWORD kDisplayMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
@@ -46,3 +48,5 @@ void ApplyStartupHandles(const STARTUPINFOA& startup) {
   host_state.input_handle = startup.hStdInput;
   host_state.output_handle = startup.hStdOutput;
 }
+
+}  // namespace tavrix

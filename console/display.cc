@@ -6,6 +6,8 @@
 #include "console/host_state.h"
 #include "platform/platform.h"
 
+namespace tavrix {
+
 namespace {
 
 constexpr std::size_t kStagingCells = 256;
@@ -122,3 +124,5 @@ void DisplayLine(const Text& text) {
   DisplayText(text);
   DisplayLineEnd();
 }
+
+}  // namespace tavrix

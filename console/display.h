@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 
+namespace tavrix {
+
 // The display state before the first display operation: grey on black, no scroll pending.
 void ResetDisplayState();
 
@@ -28,3 +30,5 @@ void PlaceCursor(int column, int row);
 
 // DisplayText, then DisplayLineEnd.
 void DisplayLine(const Text& text);
+
+}  // namespace tavrix

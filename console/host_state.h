@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+namespace tavrix {
+
 // Filled once by SetUpConsole, ApplyStartupHandles and FindCommandTail; only read afterwards.
 struct HostState {
   HANDLE error_handle;
@@ -31,3 +33,5 @@ extern DisplayState display_state;
 
 // The attribute of every cell the display channel writes: background * 16 + foreground.
 WORD DisplayAttribute();
+
+}  // namespace tavrix

@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+namespace tavrix {
+
 // Runs the platform call with the error mode that shows no box, then puts the caller's mode
 // back; gives the last error that the call left (0 for none).
 template <typename Call>
@@ -15,3 +17,5 @@ DWORD CallQuietly(Call call) {
   os::SetErrorMode(previous);
   return error;
 }
+
+}  // namespace tavrix

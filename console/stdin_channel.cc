@@ -7,6 +7,8 @@
 #include "console/quiet_call.h"
 #include "platform/platform.h"
 
+namespace tavrix {
+
 namespace {
 
 // A console's usual line mode: the console edits and echoes a line, Ctrl+C is a signal.
@@ -55,3 +57,5 @@ std::size_t StdinRead(char* buffer, std::size_t size) {
 bool StdinFailed() { return failed; }
 
 void ResetStdin() { prepared = console_input = failed = false; }
+
+}  // namespace tavrix

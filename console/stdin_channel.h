@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace tavrix {
+
 // Reads the next block of standard input, at most size bytes, waiting until some are there; gives
 // their count, or 0 at the end of input and after a failed read (StdinFailed then tells which).
 // The end of a pipe counts as the end of input. On a console, the first read puts line input,
@@ -18,3 +20,5 @@ bool StdinFailed();
 // Forgets any earlier failure and the console's set-up, as at process start (for tests that run
 // several cases).
 void ResetStdin();
+
+}  // namespace tavrix

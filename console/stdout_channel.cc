@@ -5,6 +5,8 @@
 #include "console/quiet_call.h"
 #include "platform/platform.h"
 
+namespace tavrix {
+
 namespace {
 
 bool lost = false;
@@ -46,3 +48,5 @@ void StdoutLine(const Text& text) {
 bool StdoutLost() { return lost; }
 
 void ResetStdoutLost() { lost = false; }
+
+}  // namespace tavrix

@@ -5,6 +5,8 @@
 
 #include "base/text.h"
 
+namespace tavrix {
+
 // The platform's line end, written after the text by StdoutLine.
 #ifdef _WIN32
 inline constexpr char kLineEnd[] = "\r\n";
@@ -29,3 +31,5 @@ bool StdoutLost();
 
 // Forgets any earlier failed write, as at process start (for tests that run several cases).
 void ResetStdoutLost();
+
+}  // namespace tavrix

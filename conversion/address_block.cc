@@ -5,6 +5,8 @@
 #include "conversion/convert_address.h"
 #include "conversion/plain_number.h"
 
+namespace tavrix {
+
 std::optional<AddressRange> ReadAddressBlock(std::string_view block) {
   std::uint32_t prefix = kLongestPrefix;
   std::string_view address = block;
@@ -20,3 +22,5 @@ std::optional<AddressRange> ReadAddressBlock(std::string_view block) {
   const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (kLongestPrefix - prefix);
   return AddressRange{*value & mask, (*value & mask) | ~mask};
 }
+
+}  // namespace tavrix

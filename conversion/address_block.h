@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tavrix {
+
 // The first and the last address of a block, both included.
 struct AddressRange {
   std::uint32_t first;
@@ -21,3 +23,5 @@ inline constexpr std::uint32_t kLongestPrefix = 32;
 // Nothing when either part is not valid. The address's lenient reading relies on the x87
 // extended precision that the start-up sets (64-bit significand, rounding to nearest even).
 std::optional<AddressRange> ReadAddressBlock(std::string_view block);
+
+}  // namespace tavrix

@@ -7,6 +7,8 @@
 
 #include "conversion/read_number.h"
 
+namespace tavrix {
+
 namespace {
 
 constexpr char kDelimiter = '.';
@@ -60,3 +62,5 @@ std::optional<std::uint32_t> ReadAddress(std::string_view address) {
 }
 
 std::uint32_t ConvertAddress(std::string_view address) { return ReadAddress(address).value_or(0); }
+
+}  // namespace tavrix

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tavrix {
+
 int PutDottedAddress(std::uint32_t value, char* out) {
   char* at = out;
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -18,3 +20,5 @@ Text DottedAddress(std::uint32_t value) {
   char dotted[kLongestDottedAddress];
   return Text(dotted, static_cast<std::size_t>(PutDottedAddress(value, dotted)));
 }
+
+}  // namespace tavrix

@@ -5,6 +5,8 @@
 
 #include "base/text.h"
 
+namespace tavrix {
+
 // The longest dotted form, "255.255.255.255".
 inline constexpr int kLongestDottedAddress = 15;
 
@@ -15,3 +17,5 @@ int PutDottedAddress(std::uint32_t value, char* out);
 
 // The same as a Text.
 Text DottedAddress(std::uint32_t value);
+
+}  // namespace tavrix

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tavrix {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -22,3 +24,5 @@ std::optional<std::uint32_t> ReadPlainNumber(std::string_view text, std::uint32_
   if (at != text.size()) return std::nullopt;
   return static_cast<std::uint32_t>(value);
 }
+
+}  // namespace tavrix

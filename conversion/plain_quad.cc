@@ -8,6 +8,8 @@
 #define TAVRIX_PLAIN_QUAD_SSSE3 1
 #endif
 
+namespace tavrix {
+
 namespace {
 
 // The value of a quad's four fields, or 0 when one exceeds 255.
@@ -273,3 +275,5 @@ std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* value
 #endif
   return ReadManyPortable(at, end, values, most, next);
 }
+
+}  // namespace tavrix

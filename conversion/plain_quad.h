@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrix {
+
 // The bytes that a reader may look at from a line's start: the longest plain quad, its CR and
 // its LF.
 inline constexpr std::size_t kPlainQuadWindow = 17;
@@ -27,3 +29,5 @@ bool PlainQuadSsse3Available();
 // the next line starts.
 std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* values, std::size_t most,
                            const char** next);
+
+}  // namespace tavrix

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace tavrix {
+
 namespace {
 
 // 10^0 to 10^7, exact.
@@ -41,3 +43,5 @@ long double PowerOfTen(int n) {
   }
   return head * tail;
 }
+
+}  // namespace tavrix

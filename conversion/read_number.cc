@@ -5,6 +5,8 @@
 
 #include "conversion/powers_of_ten.h"
 
+namespace tavrix {
+
 namespace {
 
 using Cursor = const unsigned char*;
@@ -155,3 +157,5 @@ long double ReadNumber(std::string_view text) {
   if (at != end && *at == '&') return ReadBased(at + 1, end);
   return ReadDecimal(at, end);
 }
+
+}  // namespace tavrix

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+namespace tavrix {
+
 // The reader works in the x87 80-bit extended type: a 64-bit significand and a 15-bit exponent.
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
@@ -15,3 +17,5 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 // a number gives 0. Never fails. A view, so that a caller can read a piece of a longer text in
 // place; a Text converts to it. Exact only under the numeric mode, as ConvertAddress is.
 long double ReadNumber(std::string_view text);
+
+}  // namespace tavrix

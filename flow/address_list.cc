@@ -10,6 +10,8 @@
 #include "conversion/convert_address.h"
 #include "conversion/plain_quad.h"
 
+namespace tavrix {
+
 namespace {
 
 // One pipe's worth a read; the output block takes a whole read's lines in the common case.
@@ -126,3 +128,5 @@ void RunAddressList(Mode mode) {
   }
   Flush(state);
 }
+
+}  // namespace tavrix

@@ -6,6 +6,8 @@
 
 #include "flow/mode.h"
 
+namespace tavrix {
+
 // The operand that asks for the list instead of naming one.
 inline constexpr char kListAddress[] = "-";
 
@@ -21,3 +23,5 @@ inline constexpr std::size_t kLongestListLine = std::size_t{1} << 20;
 // once, reading no more; a failed read ends it after what was converted is written (the line that
 // the failure cut is not converted).
 void RunAddressList(Mode mode = Mode::kAddress);
+
+}  // namespace tavrix

@@ -10,6 +10,8 @@
 #include "flow/mode.h"
 #include "flow/screens.h"
 
+namespace tavrix {
+
 namespace {
 
 // A help switch anywhere in the tail, searched in this order.
@@ -77,3 +79,5 @@ std::int32_t RunConverter() {
   if (!address.empty()) ConvertOperand(mode, operand);
   return 0;
 }
+
+}  // namespace tavrix

@@ -3,5 +3,9 @@
 
 #include <cstdint>
 
+namespace tavrix {
+
 // Runs once per process; returns 0 in every case.
 std::int32_t RunConverter();
+
+}  // namespace tavrix

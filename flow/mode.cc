@@ -9,6 +9,8 @@
 #include "conversion/dotted_address.h"
 #include "conversion/plain_number.h"
 
+namespace tavrix {
+
 namespace {
 
 constexpr std::uint32_t kLargestNumber = 4294967295;
@@ -66,3 +68,5 @@ const char* InvalidMessage(Mode mode) {
   }
   return "Invalid IP address!";
 }
+
+}  // namespace tavrix

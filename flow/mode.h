@@ -8,6 +8,8 @@
 #include "base/decimal_text.h"
 #include "base/text.h"
 
+namespace tavrix {
+
 enum class Mode { kAddress, kNumber, kBlock };
 
 // The mode that a mode word names: "/r" (number to address) or "/c" (block to range), in either
@@ -28,3 +30,5 @@ std::size_t PutConverted(Mode mode, std::string_view operand, char* out);
 
 // The console's message for an operand that is not valid in the mode.
 const char* InvalidMessage(Mode mode);
+
+}  // namespace tavrix

@@ -5,6 +5,8 @@
 #include "flow/settings.h"
 #include "flow/version_text.h"
 
+namespace tavrix {
+
 namespace {
 
 // A constant, not a Text: nothing to construct before the process's entry runs.
@@ -32,3 +34,5 @@ void ShowScreen(std::int32_t kind) {
   if (!version.empty()) DisplayLine(Text(kProgramName) + ".exe converter version " + version);
   DisplayLine(Text("Run ") + kProgramName + " /? for help");
 }
+
+}  // namespace tavrix

@@ -4,6 +4,8 @@
 
 #include <tavrix_build_settings.h>
 
+namespace tavrix {
+
 // Ends in " - "; the web address's host name follows it on the line.
 constexpr char kAttributionText[] = TAVRIX_ATTRIBUTION_TEXT;
 
@@ -16,3 +18,5 @@ static_assert(sizeof kAttributionText >= 4 &&
                   kAttributionText[sizeof kAttributionText - 2] == ' ',
               "the attribution text ends in \" - \"");
 static_assert(sizeof kWebAddress - 1 == 7 + 23 + 1, "the web address's host name is 23 characters");
+
+}  // namespace tavrix

@@ -6,6 +6,8 @@
 #include "base/decimal_text.h"
 #include "platform/platform.h"
 
+namespace tavrix {
+
 namespace {
 
 // The longest path the system hands out, in wide characters, with its NUL.
@@ -64,3 +66,5 @@ Text GetOwnVersionText(const Text& file_name) {
 Text GetFileVersionText(const Text& file_name) {
   return VersionTextOfFile(file_name.c_str(), os::GetFileVersionInfoSizeA, os::GetFileVersionInfoA);
 }
+
+}  // namespace tavrix

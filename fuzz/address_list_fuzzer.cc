@@ -25,7 +25,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::size_t line, const Text& text) {
+[[noreturn]] void Fail(const char* what, std::size_t line, const tavrix::Text& text) {
   std::fprintf(stderr, "%s at line %zu, %zu bytes:", what, line, text.size());
   for (unsigned char c : text) std::fprintf(stderr, " %02X", c);
   std::fprintf(stderr, "\n");
@@ -35,7 +35,7 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
   return 0;
 }
 
@@ -44,34 +44,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte sets the reads' sizes: 1 to 256 bytes, growing by one from read to read. The
   // second sets the mode.
   const std::size_t first_read = 1 + std::size_t{data[0]};
-  const Mode mode = data[1] % 3 == 1   ? Mode::kNumber
-                    : data[1] % 3 == 2 ? Mode::kBlock
-                                       : Mode::kAddress;
-  const Text input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const tavrix::Mode mode = data[1] % 3 == 1   ? tavrix::Mode::kNumber
+                            : data[1] % 3 == 2 ? tavrix::Mode::kBlock
+                                               : tavrix::Mode::kAddress;
+  const tavrix::Text input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   ResetProcessState();
   memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
   memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
-  host_state.input_handle = memcon::StdInput();
-  host_state.output_handle = memcon::StdOutput();
+  tavrix::host_state.input_handle = memcon::StdInput();
+  tavrix::host_state.output_handle = memcon::StdOutput();
   std::vector<memcon::ReadStep> reads;
   for (std::size_t at = 0, step = first_read; at < input.size(); at += step, ++step) {
     reads.push_back({input.substr(at, step)});
   }
   memcon::ScriptInput(memcon::StdInput(), reads);
-  RunAddressList(mode);
-  if (StdoutLost() || StdinFailed()) Fail("a channel failed", 0, input);
+  tavrix::RunAddressList(mode);
+  if (tavrix::StdoutLost() || tavrix::StdinFailed()) Fail("a channel failed", 0, input);
 
   // The two forms of the plain-quad reader at every line start with a whole window after it.
-  for (std::size_t start = 0, line = 0; start + kPlainQuadWindow <= input.size(); ++line) {
+  for (std::size_t start = 0, line = 0; start + tavrix::kPlainQuadWindow <= input.size(); ++line) {
     std::uint32_t portable = 0, ssse3 = 0;
-    const std::size_t taken = ReadPlainQuadPortable(input.data() + start, &portable);
-    if (PlainQuadSsse3Available() &&
-        (ReadPlainQuadSsse3(input.data() + start, &ssse3) != taken || ssse3 != portable)) {
+    const std::size_t taken = tavrix::ReadPlainQuadPortable(input.data() + start, &portable);
+    if (tavrix::PlainQuadSsse3Available() &&
+        (tavrix::ReadPlainQuadSsse3(input.data() + start, &ssse3) != taken || ssse3 != portable)) {
       Fail("the SSSE3 and portable plain-quad readers differ", line, input);
     }
     std::size_t lf = input.find('\n', start);
-    if (lf == Text::npos) break;
+    if (lf == tavrix::Text::npos) break;
     start = lf + 1;
   }
 
@@ -79,17 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected;
   for (std::size_t start = 0; start < input.size();) {
     std::size_t lf = input.find('\n', start);
-    bool ended = lf != Text::npos;
-    Text line = input.substr(start, ended ? lf - start : Text::npos);
+    bool ended = lf != tavrix::Text::npos;
+    tavrix::Text line = input.substr(start, ended ? lf - start : tavrix::Text::npos);
     if (ended && !line.empty() && line.back() == '\r') line.pop_back();
-    if (mode == Mode::kAddress) {
+    if (mode == tavrix::Mode::kAddress) {
       std::uint32_t value = reference::AddressFieldByField(line);
-      expected += value == 0 ? Text() : DecimalText(value);
+      expected += value == 0 ? tavrix::Text() : tavrix::DecimalText(value);
     } else {
-      char converted[kLongestConverted];
-      expected.append(converted, PutConverted(mode, line, converted));
+      char converted[tavrix::kLongestConverted];
+      expected.append(converted, tavrix::PutConverted(mode, line, converted));
     }
-    expected += kLineEnd;
+    expected += tavrix::kLineEnd;
     start = ended ? lf + 1 : input.size();
   }
   const std::string output = memcon::Written(memcon::StdOutput());

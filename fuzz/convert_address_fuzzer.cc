@@ -14,7 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const Text& text) {
+[[noreturn]] void Fail(const char* what, const tavrix::Text& text) {
   std::fprintf(stderr, "%s for the %zu bytes:", what, text.size());
   for (unsigned char c : text) std::fprintf(stderr, " %02X", c);
   std::fprintf(stderr, "\n");
@@ -23,7 +23,7 @@ namespace {
 
 // The value of a strict address (four fields of one to three decimal digits), found without
 // ReadNumber; -1 when the text is not of that form.
-std::int64_t StrictAddress(const Text& address) {
+std::int64_t StrictAddress(const tavrix::Text& address) {
   std::int64_t value = 0;
   int fields = 0;
   int digits = 0;
@@ -47,23 +47,24 @@ std::int64_t StrictAddress(const Text& address) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Text text(reinterpret_cast<const char*>(data), size);
+  const tavrix::Text text(reinterpret_cast<const char*>(data), size);
 
-  long double number = ReadNumber(text);
+  long double number = tavrix::ReadNumber(text);
   if (!std::isfinite(number)) Fail("ReadNumber gave a value that is not finite", text);
   // The view over the fuzzer's own block, which ends exactly where the bytes end.
-  long double in_place = ReadNumber(std::string_view(reinterpret_cast<const char*>(data), size));
+  long double in_place =
+      tavrix::ReadNumber(std::string_view(reinterpret_cast<const char*>(data), size));
   if (std::signbit(in_place) != std::signbit(number) || !(in_place == number)) {
     Fail("ReadNumber over the input's own block differs from a copy", text);
   }
 
-  const Text copy = text;
-  std::uint32_t value = ConvertAddress(text);
+  const tavrix::Text copy = text;
+  std::uint32_t value = tavrix::ConvertAddress(text);
   if (text != copy) Fail("ConvertAddress changed its argument", text);
   if (value != reference::AddressFieldByField(text))
     Fail("ConvertAddress disagrees with its fields", text);

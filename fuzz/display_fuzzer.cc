@@ -151,7 +151,7 @@ void CheckScreen() {
     Fail("cursor at (" + std::to_string(cursor.X) + "," + std::to_string(cursor.Y) +
          "), expected (" + std::to_string(model.x) + "," + std::to_string(model.y) + ")");
   }
-  if (display_state.scroll_pending != model.pending) Fail("the pending scroll is wrong");
+  if (tavrix::display_state.scroll_pending != model.pending) Fail("the pending scroll is wrong");
   for (int y = 0; y < model.height; ++y) {
     for (int x = 0; x < model.width; ++x) {
       Cell cell = {memcon::Character(x, y), memcon::Attribute(x, y)};
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int x = in.ConsumeIntegralInRange(0, width - 1);
   int y = in.ConsumeIntegralInRange(0, height - 1);
   memcon::SetCursor(x, y);
-  host_state.display_handle = memcon::StdOutput();
+  tavrix::host_state.display_handle = memcon::StdOutput();
 
   model = {width, height, {}, x, y, false, 0};
   for (int row = 0; row < height; ++row) {
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0: {
         std::string text = Bytes(in, 700);
         step = "DisplayText of " + std::to_string(text.size()) + " bytes";
-        DisplayText(text);
+        tavrix::DisplayText(text);
         // An empty text does nothing at all, not even a query.
         if (text.empty() && !memcon::Calls().empty()) Fail("calls for an empty text");
         ModelText(text);
@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: {
         std::string text = Bytes(in, 700);
         step = "DisplayLine of " + std::to_string(text.size()) + " bytes";
-        DisplayLine(text);
+        tavrix::DisplayLine(text);
         ModelText(text);
         ModelLineEnd();
         written = static_cast<int>(text.size());
@@ -218,13 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 2:
         step = "DisplayLineEnd";
-        DisplayLineEnd();
+        tavrix::DisplayLineEnd();
         ModelLineEnd();
         written = 0;
         break;
       case 3:
         step = "ScrollDisplay";
-        ScrollDisplay();
+        tavrix::ScrollDisplay();
         ModelScroll();
         written = 0;
         break;
@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int column = in.ConsumeIntegralInRange(-2, width + 2);
         int row = in.ConsumeIntegralInRange(-2, height + 2);
         step = "PlaceCursor(" + std::to_string(column) + "," + std::to_string(row) + ")";
-        PlaceCursor(column, row);
+        tavrix::PlaceCursor(column, row);
         ModelPlace(column, row);
         written = 0;
         break;

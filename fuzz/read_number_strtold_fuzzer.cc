@@ -22,8 +22,8 @@ constexpr int kMaxExactPower = 27;  // 5^27 < 2^64 <= 5^28
 constexpr std::size_t kExtendedBytes = 10;
 
 struct Decimal {
-  Text for_reader;       // the text that ReadNumber gets
-  std::string for_libc;  // the same number for strtold: sign, mantissa, "e", exponent
+  tavrix::Text for_reader;  // the text that ReadNumber gets
+  std::string for_libc;     // the same number for strtold: sign, mantissa, "e", exponent
 };
 
 char Pick(FuzzedDataProvider& in, const char* choices) {
@@ -90,16 +90,16 @@ Decimal Build(FuzzedDataProvider& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   Decimal d = Build(in);
-  long double ours = ReadNumber(d.for_reader);
+  long double ours = tavrix::ReadNumber(d.for_reader);
   long double libc = std::strtold(d.for_libc.c_str(), nullptr);
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
   if (std::memcmp(&ours, &libc, kExtendedBytes) != 0) {
     std::fprintf(stderr, "ReadNumber(\"%s\") = %.21Lg but strtold(\"%s\") = %.21Lg\n",
                  d.for_reader.c_str(), ours, d.for_libc.c_str(), libc);

@@ -24,11 +24,11 @@ void IgnoreBrokenPipes() {
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
-  std::set_terminate(FatalFailure);
+  std::set_terminate(tavrix::FatalFailure);
   try {
     posix::UseArguments(argc, argv);
-    ProgramEntry();
+    tavrix::ProgramEntry();
   } catch (...) {
-    FatalFailure();
+    tavrix::FatalFailure();
   }
 }

@@ -11,10 +11,10 @@
 
 int main() {
   LoadSystemLibraries();
-  std::set_terminate(FatalFailure);
+  std::set_terminate(tavrix::FatalFailure);
   try {
-    ProgramEntry();
+    tavrix::ProgramEntry();
   } catch (...) {
-    FatalFailure();
+    tavrix::FatalFailure();
   }
 }

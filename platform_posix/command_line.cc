@@ -8,7 +8,7 @@
 
 namespace {
 
-Text command_line;  // set by UseArguments, kept for the life of the process
+tavrix::Text command_line;  // set by UseArguments, kept for the life of the process
 
 bool HoldsBlank(const char* text) { return std::strchr(text, ' ') != nullptr; }
 
@@ -16,11 +16,11 @@ bool HoldsBlank(const char* text) { return std::strchr(text, ' ') != nullptr; }
 
 namespace posix {
 
-Text CommandLineOf(int argc, const char* const* argv) {
+tavrix::Text CommandLineOf(int argc, const char* const* argv) {
   // Room for the whole line at once: each argument, a blank and two quotes at most.
   std::size_t room = 2;
   for (int i = 0; i < argc && argv[i] != nullptr; ++i) room += std::strlen(argv[i]) + 3;
-  Text line;
+  tavrix::Text line;
   line.reserve(room);
   // The name is only skipped by the tail's scan: quote it whenever a byte could end it early, and
   // drop its quotes, which would end it inside a quoted name.

@@ -35,7 +35,7 @@ constexpr char16_t kHighGlyphs[128] = {
 
 namespace posix {
 
-void AppendGlyph(Text& out, unsigned char byte) {
+void AppendGlyph(tavrix::Text& out, unsigned char byte) {
   char16_t code = byte < 32     ? kLowGlyphs[byte]
                   : byte >= 128 ? kHighGlyphs[byte - 128]
                   : byte == 127 ? char16_t{0x2302}
@@ -52,8 +52,8 @@ void AppendGlyph(Text& out, unsigned char byte) {
   }
 }
 
-Text Cp437Glyph(unsigned char byte) {
-  Text glyph;
+tavrix::Text Cp437Glyph(unsigned char byte) {
+  tavrix::Text glyph;
   AppendGlyph(glyph, byte);
   return glyph;
 }

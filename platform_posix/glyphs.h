@@ -7,9 +7,9 @@ namespace posix {
 
 // Appends the UTF-8 form of a byte's code page 437 glyph: printable, one cell wide, never a byte
 // that a terminal acts on (0 shows as a blank).
-void AppendGlyph(Text& out, unsigned char byte);
+void AppendGlyph(tavrix::Text& out, unsigned char byte);
 
 // The same glyph as a Text of its own.
-Text Cp437Glyph(unsigned char byte);
+tavrix::Text Cp437Glyph(unsigned char byte);
 
 }  // namespace posix

@@ -16,13 +16,13 @@ using posix::Drawing;
 using posix::LineFeed;
 
 // VT: the sequence that puts the terminal's cursor at a cell.
-void AppendMove(Text& out, int column, int row) {
+void AppendMove(tavrix::Text& out, int column, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
 // VT: the colours of a console attribute (bits 0-3 foreground, 4-7 background, each blue, green,
 // red and intensity), after a reset of every other rendition.
-void AppendColours(Text& out, WORD attribute) {
+void AppendColours(tavrix::Text& out, WORD attribute) {
   auto ansi = [](int colour) { return (colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2; };
   int foreground = attribute & 0xF, background = (attribute >> 4) & 0xF;
   out += "\x1b[0;" + std::to_string((foreground & 8 ? 90 : 30) + ansi(foreground)) + ';' +
@@ -31,7 +31,7 @@ void AppendColours(Text& out, WORD attribute) {
 
 // Plain lines: moves the terminal's cursor forward to a cell with line ends and blanks; a cell
 // behind it cannot be reached and leaves it where it is.
-void AppendPenMove(posix::Terminal& terminal, Text& out, int column, int row) {
+void AppendPenMove(posix::Terminal& terminal, tavrix::Text& out, int column, int row) {
   if (row > terminal.pen_y) {
     for (int n = terminal.pen_y; n < row; ++n) out += LineFeed();
     terminal.pen_y = row;
@@ -80,7 +80,7 @@ BOOL WriteConsoleOutputA(HANDLE handle, const CHAR_INFO* cells, COORD size, COOR
       std::min({int{region->Bottom}, terminal.height - 1, region->Top + size.Y - origin.Y - 1});
   if (origin.X < 0 || origin.Y < 0) right = left - 1;
 
-  Text out;
+  tavrix::Text out;
   for (int row = top; row <= bottom && left <= right; ++row) {
     const CHAR_INFO* line = cells + (origin.Y + row - region->Top) * size.X + origin.X;
     if (terminal.vt) {
@@ -123,12 +123,12 @@ BOOL ScrollConsoleScreenBufferA(HANDLE handle, const SMALL_RECT* scroll, const S
     if (terminal.pen_y > 0) --terminal.pen_y;
     return TRUE;
   }
-  Text& out = Drawing();
+  tavrix::Text& out = Drawing();
   AppendMove(out, 0, terminal.height - 1);
   out += '\n';
   AppendMove(out, 0, terminal.height - 1);
   AppendColours(out, fill->Attributes);
-  Text glyph;
+  tavrix::Text glyph;
   AppendGlyph(glyph, static_cast<unsigned char>(fill->Char.AsciiChar));
   for (int column = 0; column < terminal.width; ++column) out += glyph;
   return TRUE;
@@ -145,7 +145,7 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
   terminal.x = position.X;
   terminal.y = position.Y;
   // VT: the move itself is made once, when the drawing is written.
-  Text& out = Drawing();
+  tavrix::Text& out = Drawing();
   if (!terminal.vt) AppendPenMove(terminal, out, terminal.x, terminal.y);
   return TRUE;
 }

@@ -15,7 +15,7 @@ namespace {
 
 posix::Terminal terminal = {};
 // The drawing held back until FlushDisplay writes it in one go.
-Text drawing;
+tavrix::Text drawing;
 
 // The terminal device behind a descriptor.
 bool DeviceOf(int fd, dev_t* device) {
@@ -99,7 +99,7 @@ Terminal* TerminalOf(HANDLE handle) {
   return &terminal;
 }
 
-Text& Drawing() {
+tavrix::Text& Drawing() {
   if (drawing.empty() && terminal.vt) {
     TakeTurn(terminal.fd);
     drawing +=

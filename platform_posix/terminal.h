@@ -37,7 +37,7 @@ Terminal* TerminalOf(HANDLE handle);
 // The drawing held back, begun on a VT terminal with DECSC (the user's attributes saved, given
 // back by DECRC when it is written) and with the terminal's turn taken again if a flush gave it
 // away.
-Text& Drawing();
+tavrix::Text& Drawing();
 
 // What takes the terminal's cursor to column 0 of the next row, scrolling on the last one.
 const char* LineFeed();

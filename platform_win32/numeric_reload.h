@@ -6,6 +6,6 @@
 
 template <typename Result>
 Result Reload(Result result) {
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
   return result;
 }

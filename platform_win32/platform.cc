@@ -26,7 +26,7 @@ BOOL CloseHandle(HANDLE handle) { return Reload(::CloseHandle(handle)); }
 
 void GetStartupInfoA(STARTUPINFOA* info) {
   ::GetStartupInfoA(info);
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
 }
 
 BOOL GetConsoleMode(HANDLE handle, DWORD* mode) { return Reload(::GetConsoleMode(handle, mode)); }
@@ -69,7 +69,7 @@ UINT SetErrorMode(UINT mode) { return Reload(::SetErrorMode(mode)); }
 
 void SetLastError(DWORD code) {
   ::SetLastError(code);
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
 }
 
 DWORD GetLastError() { return Reload(::GetLastError()); }

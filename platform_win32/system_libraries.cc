@@ -76,7 +76,7 @@ void LoadSystemLibraries() {
   Find(version, "GetFileVersionInfoSizeW", &system_library.get_file_version_info_size_w);
   Find(version, "GetFileVersionInfoW", &system_library.get_file_version_info_w);
   Find(version, "VerQueryValueA", &system_library.ver_query_value_a);
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
 }
 
 namespace os {
@@ -109,7 +109,7 @@ HRESULT CoInitialize(LPVOID reserved) {
 void CoUninitialize() {
   if (system_library.co_uninitialize == nullptr) return;
   system_library.co_uninitialize();
-  LoadNumericMode();
+  tavrix::LoadNumericMode();
 }
 
 }  // namespace os

@@ -10,6 +10,8 @@
 #include "console/stdout_channel.h"
 #include "flow/main_flow.h"
 
+namespace tavrix {
+
 namespace {
 
 // The main thread's run-time record; nothing in the tool reads it.
@@ -72,3 +74,5 @@ void WINAPI ProgramEntry() {
   if (status == kExitSuccess && (StdoutLost() || StdinFailed())) status = kExitLostOutput;
   ExitSequence(status);
 }
+
+}  // namespace tavrix

@@ -110,7 +110,7 @@ class Window {
     }
     end_ = static_cast<char*>(pages) + readable;
   }
-  char* at() const { return end_ - kPlainQuadWindow; }
+  char* at() const { return end_ - tavrix::kPlainQuadWindow; }
   char* end() const { return end_; }
 
  private:
@@ -138,7 +138,7 @@ bool IsPlainQuad(std::string_view line) {
 // Checks both readers on the window's bytes; an empty text when they are right, else what is
 // wrong. must_read: the window holds a plain quad line, which must be read.
 std::string CheckWindow(const char* at, bool must_read) {
-  const std::string_view window(at, kPlainQuadWindow);
+  const std::string_view window(at, tavrix::kPlainQuadWindow);
   // What the list makes of the window: the line up to its first LF, a CR before it dropped.
   const std::size_t lf = window.find('\n');
   std::string_view line = window.substr(0, lf == std::string_view::npos ? 0 : lf);
@@ -146,15 +146,16 @@ std::string CheckWindow(const char* at, bool must_read) {
   const bool plain = lf != std::string_view::npos && IsPlainQuad(line);
   if (must_read && !plain) return "the proof's own input is no plain quad: " + Shown(window);
   const std::size_t expected_taken = plain ? lf + 1 : 0;
-  const std::uint32_t expected_value = plain ? ConvertAddress(line) : 0;
+  const std::uint32_t expected_value = plain ? tavrix::ConvertAddress(line) : 0;
 
   struct Form {
     const char* name;
     std::size_t (*read)(const char*, std::uint32_t*);
   };
-  const Form forms[] = {{"portable", ReadPlainQuadPortable}, {"SSSE3", ReadPlainQuadSsse3}};
+  const Form forms[] = {{"portable", tavrix::ReadPlainQuadPortable},
+                        {"SSSE3", tavrix::ReadPlainQuadSsse3}};
   for (const Form& form : forms) {
-    if (form.read == ReadPlainQuadSsse3 && !PlainQuadSsse3Available()) continue;
+    if (form.read == tavrix::ReadPlainQuadSsse3 && !tavrix::PlainQuadSsse3Available()) continue;
     std::uint32_t value = 0xDEADBEEF;
     const std::size_t taken = form.read(at, &value);
     if (taken != expected_taken || (taken != 0 && value != expected_value)) {
@@ -215,7 +216,7 @@ const FieldTexts kFields;
 
 // Puts the line at the window's start and fills the rest with fill bytes.
 void Place(char* at, const char* line, std::size_t length, char fill) {
-  std::memset(at, fill, kPlainQuadWindow);
+  std::memset(at, fill, tavrix::kPlainQuadWindow);
   std::memcpy(at, line, length);
 }
 
@@ -312,7 +313,7 @@ constexpr std::uint64_t kMissesPerTask = std::uint64_t{1} << 20;
 std::string CheckNearMisses(std::uint64_t task, const Window& window) {
   char* const at = window.at();
   std::mt19937_64 random(task * 0x9E3779B97F4A7C15ull + 23);
-  char bytes[kPlainQuadWindow + 8];
+  char bytes[tavrix::kPlainQuadWindow + 8];
   for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
     std::size_t length;
     if (i % 2 == 0) {
@@ -336,7 +337,7 @@ std::string CheckNearMisses(std::uint64_t task, const Window& window) {
             if (where < length) bytes[where] = AlphabetByte(random);
             break;
           case 1:
-            if (length < kPlainQuadWindow) {
+            if (length < tavrix::kPlainQuadWindow) {
               std::memmove(bytes + where + 1, bytes + where, length - where);
               bytes[where] = AlphabetByte(random);
               ++length;
@@ -352,11 +353,11 @@ std::string CheckNearMisses(std::uint64_t task, const Window& window) {
       }
     } else {
       // A short random line.
-      length = random() % (kPlainQuadWindow + 1);
+      length = random() % (tavrix::kPlainQuadWindow + 1);
       for (std::size_t k = 0; k < length; ++k) bytes[k] = AlphabetByte(random);
     }
-    for (std::size_t k = length; k < kPlainQuadWindow; ++k) bytes[k] = AlphabetByte(random);
-    std::memcpy(at, bytes, kPlainQuadWindow);
+    for (std::size_t k = length; k < tavrix::kPlainQuadWindow; ++k) bytes[k] = AlphabetByte(random);
+    std::memcpy(at, bytes, tavrix::kPlainQuadWindow);
     std::string found = CheckWindow(at, false);
     if (!found.empty()) return found;
   }
@@ -394,23 +395,24 @@ std::string CheckBatches(std::uint64_t task, const Window& window) {
   const char* at = begin;
   const char* const end = window.end();
   std::uint32_t values[256];
-  while (static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
+  while (static_cast<std::size_t>(end - at) >= tavrix::kPlainQuadWindow) {
     const std::size_t most = 1 + random() % 256;
     const char* next = nullptr;
-    const std::size_t count = ReadPlainQuads(at, end, values, most, &next);
+    const std::size_t count = tavrix::ReadPlainQuads(at, end, values, most, &next);
     for (std::size_t i = 0; i < count; ++i) {
       std::uint32_t value = 0;
-      const std::size_t taken = ReadPlainQuadPortable(at, &value);
+      const std::size_t taken = tavrix::ReadPlainQuadPortable(at, &value);
       if (taken == 0 || value != values[i]) {
         return " the batch at byte " + std::to_string(at - begin) + " of list " +
-               std::to_string(task) + ": " + Shown(std::string_view(at, kPlainQuadWindow)) +
+               std::to_string(task) + ": " + Shown(std::string_view(at, tavrix::kPlainQuadWindow)) +
                " read as " + std::to_string(values[i]);
       }
       at += taken;
     }
     std::uint32_t value = 0;
-    if (next != at || (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow &&
-                       ReadPlainQuadPortable(at, &value) != 0)) {
+    if (next != at ||
+        (count < most && static_cast<std::size_t>(end - at) >= tavrix::kPlainQuadWindow &&
+         tavrix::ReadPlainQuadPortable(at, &value) != 0)) {
       return " the batch at byte " + std::to_string(at - begin) + " of list " +
              std::to_string(task) + " stops wrongly";
     }
@@ -428,10 +430,10 @@ constexpr std::uint64_t kNumbersPerTask = std::uint64_t{1} << 22;
 std::string CheckNumbers(std::uint64_t task, const Window&) {
   const std::uint64_t first = task * kNumbersPerTask;
   for (std::uint64_t v = first; v < first + kNumbersPerTask; ++v) {
-    char old_digits[kMostDecimalDigits];
-    char new_digits[kMostDecimalDigits];
+    char old_digits[tavrix::kMostDecimalDigits];
+    char new_digits[tavrix::kMostDecimalDigits];
     const int old_count = OldPutDecimalDigits(static_cast<std::uint32_t>(v), old_digits);
-    const int new_count = PutDecimalDigits(static_cast<std::uint32_t>(v), new_digits);
+    const int new_count = tavrix::PutDecimalDigits(static_cast<std::uint32_t>(v), new_digits);
     if (old_count != new_count ||
         std::memcmp(old_digits, new_digits, static_cast<std::size_t>(old_count)) != 0) {
       return " " + std::to_string(v) + ": PutDecimalDigits writes " +
@@ -453,7 +455,7 @@ int main(int argc, char** argv) {
   }
   if (threads == 0) threads = 1;
   std::printf("plain_quad_proof: %u threads; the SSSE3 reader %s\n", threads,
-              PlainQuadSsse3Available() ? "is checked too" : "is absent on this processor");
+              tavrix::PlainQuadSsse3Available() ? "is checked too" : "is absent on this processor");
   std::fflush(stdout);
   const std::uint64_t all = std::uint64_t{1} << 32;
   bool agree = RunStage("all 2^32 quads, LF and a sample in CR LF", all / kQuadsPerTask, threads,

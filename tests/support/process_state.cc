@@ -9,9 +9,9 @@
 
 void ResetProcessState() {
   memcon::Reset();
-  host_state = {};
-  UseCommandTail(nullptr);
-  ResetDisplayState();
-  ResetStdoutLost();
-  ResetStdin();
+  tavrix::host_state = {};
+  tavrix::UseCommandTail(nullptr);
+  tavrix::ResetDisplayState();
+  tavrix::ResetStdoutLost();
+  tavrix::ResetStdin();
 }

@@ -10,6 +10,8 @@
 
 #include "base/numeric_mode.h"
 
+namespace tavrix {
+
 namespace {
 
 struct Case {
@@ -83,3 +85,5 @@ TEST(ReadAddressBlock, Ranges) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -22,6 +22,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -362,3 +364,5 @@ TEST(DecimalTextTest, DigitsOfEdgeValues) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -14,6 +14,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 void StartWith(const std::string& line) {
@@ -187,3 +189,5 @@ TEST(CommandArgument, LongListInTurn) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

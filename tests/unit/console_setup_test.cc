@@ -15,6 +15,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 const std::string kEnd = kLineEnd;
@@ -203,3 +205,5 @@ TEST_F(ConsoleSetupTest, BothRedirectedFailsEveryConsoleCallSilently) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -13,6 +13,8 @@
 #include "conversion/read_number.h"
 #include "tests/reference/reference_rules.h"
 
+namespace tavrix {
+
 namespace {
 
 using namespace std::string_literals;
@@ -193,3 +195,5 @@ TEST(ConvertAddress, AgreesWithReadingEveryField) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -10,6 +10,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 class DisplayTest : public testing::Test {
@@ -236,3 +238,5 @@ TEST_F(DisplayTest, NothingHappensWhenTheDisplayHandleIsNoConsole) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

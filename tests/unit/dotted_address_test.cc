@@ -13,6 +13,8 @@
 #include "conversion/convert_address.h"
 #include "conversion/plain_number.h"
 
+namespace tavrix {
+
 namespace {
 
 TEST(DottedAddress, EdgeValues) {
@@ -119,3 +121,5 @@ TEST(ReadPlainNumber, DigitsBlanksAndBounds) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

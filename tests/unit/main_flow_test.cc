@@ -16,6 +16,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -276,3 +278,5 @@ TEST(TextOpsTest, SliceSearchAndTrimCountFromOne) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

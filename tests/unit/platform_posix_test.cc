@@ -23,6 +23,8 @@
 #include "platform_posix/glyphs.h"
 #include "platform_posix/terminal.h"
 
+namespace tavrix {
+
 namespace {
 
 TEST(PosixCommandLine, NameAndArgumentsComeBackInTheWindowsForm) {
@@ -401,3 +403,5 @@ TEST(PosixControlHandler, InterruptsAreIgnoredWhileInstalled) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

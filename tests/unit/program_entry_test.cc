@@ -17,6 +17,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 using testing::ExitedWithCode;
@@ -157,3 +159,5 @@ TEST(ControlHandlerTest, ClaimsInterruptsAndCloseLeavesTheRest) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -12,6 +12,8 @@
 #include "base/text.h"
 #include "conversion/read_number.h"
 
+namespace tavrix {
+
 namespace {
 
 // A decimal text with 1 to 18 significant digits, a point anywhere or none, leading zeros, a sign,
@@ -79,3 +81,5 @@ TEST(ReadNumberStrtold, AgreesBitForBit) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

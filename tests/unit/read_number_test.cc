@@ -14,6 +14,8 @@
 #include "base/text.h"
 #include "conversion/powers_of_ten.h"
 
+namespace tavrix {
+
 namespace {
 
 // The ten bytes of an extended value: sign, exponent and significand, nothing else.
@@ -247,3 +249,5 @@ TEST(ReadNumber, StopsAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -12,6 +12,8 @@
 #include "tests/support/memory_console.h"
 #include "tests/support/process_state.h"
 
+namespace tavrix {
+
 namespace {
 
 const std::string kEnd = kLineEnd;
@@ -152,3 +154,5 @@ TEST_F(StdoutChannelTest, OtherLastErrorValuesAreNotFatal) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

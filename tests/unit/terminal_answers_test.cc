@@ -9,6 +9,8 @@
 
 #include "platform_posix/terminal_answers.h"
 
+namespace tavrix {
+
 namespace {
 
 using posix::AnswerScan;
@@ -209,3 +211,5 @@ TEST(TerminalAnswers, FullKeepTakesNoMore) {
 }
 
 }  // namespace
+
+}  // namespace tavrix

@@ -6,6 +6,6 @@
 
 int main() {
   LoadSystemLibraries();
-  SetUpConsole();
-  FatalFailure();
+  tavrix::SetUpConsole();
+  tavrix::FatalFailure();
 }

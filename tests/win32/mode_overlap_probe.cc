@@ -9,7 +9,7 @@
 
 int main() {
   LoadSystemLibraries();
-  SetUpConsole();
+  tavrix::SetUpConsole();
   ::SetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE),
                    ENABLE_PROCESSED_INPUT | ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
   ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), ENABLE_PROCESSED_OUTPUT);

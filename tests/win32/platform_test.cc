@@ -34,7 +34,7 @@ template <typename Call>
 void AfterCall(const char* name, Call call) {
   SpoilControlWord();
   call();
-  std::uint16_t word = CurrentControlWord();
+  std::uint16_t word = tavrix::CurrentControlWord();
   if (word != numeric_mode_word) {
     ++failures;
     std::printf("FAIL %s leaves the control word at 0x%04X\n", name, word);
@@ -50,10 +50,10 @@ int main() {
   Expect("CoInitialize fails before the system libraries are loaded",
          os::CoInitialize(nullptr) < 0);
   LoadSystemLibraries();
-  LoadNumericMode();
-  numeric_mode_word = CurrentControlWord();
+  tavrix::LoadNumericMode();
+  numeric_mode_word = tavrix::CurrentControlWord();
   Expect("the numeric mode reads back as 0x133F with the reserved bit 6",
-         (numeric_mode_word & ~0x40) == kNumericModeControlWord);
+         (numeric_mode_word & ~0x40) == tavrix::kNumericModeControlWord);
 
   HANDLE none = nullptr;
   CHAR_INFO cell = {};
