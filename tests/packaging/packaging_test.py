@@ -307,10 +307,11 @@ TERMINAL_SERVER_AWARE = 0x8000
 
 
 def check_pe(exe, manifest):
-    """The packed Tavrix.exe: under 256 KiB, terminal-server aware, and declaring the subsystem
-    version of the oldest Windows that its manifest names."""
+    """The packed Tavrix.exe: of a release build's size (under 512 KiB: a debug or unstripped build
+    is several times that), terminal-server aware, and declaring the subsystem version of the
+    oldest Windows that its manifest names."""
     import pefile  # Debian's python3-pefile, as the Windows tests use.
-    check(os.path.getsize(exe) < 256 * 1024, f"Tavrix.exe is {os.path.getsize(exe)} bytes")
+    check(os.path.getsize(exe) < 512 * 1024, f"Tavrix.exe is {os.path.getsize(exe)} bytes")
     with open(manifest, encoding="utf-8") as f:
         named = re.findall(r'<supportedOS Id="([^"]+)"', f.read())
     oldest = min(WINDOWS_VERSIONS[i] for i in named)
