@@ -34,6 +34,9 @@ constexpr char kQueries[] = "\x1b[?6$p\x1b[4$p\x1b[6n\x1b[c";
 constexpr int kLargestSize = 32767;
 // Where the kernel lets only an administrator give bytes back to a terminal's input.
 constexpr char kGiveBackSetting[] = "/proc/sys/dev/tty/legacy_tiocsti";
+// Where the process's capabilities are, and the bit of the administrator's that TIOCSTI asks for.
+constexpr char kProcessStatus[] = "/proc/self/status";
+constexpr int kCapSysAdmin = 21;
 // What a terminal's input queue holds (the kernel's line discipline keeps 4,096 bytes, one of
 // them free): the most keys that can be given back at once.
 constexpr std::size_t kInputQueueRoom = 4095;
@@ -91,15 +94,33 @@ bool WriteQueries(int input, const timespec& start) {
   return true;
 }
 
+// True when the process holds CAP_SYS_ADMIN in its effective set (/proc/self/status's CapEff):
+// root in a container may well lack it.
+bool HoldsSystemAdministration() {
+  int status = posix::OpenAbove2(kProcessStatus, O_RDONLY);
+  if (status < 0) return false;
+  char text[4096];
+  ssize_t got = read(status, text, sizeof text - 1);
+  close(status);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* field = std::strstr(text, "\nCapEff:");
+  if (field == nullptr) return false;
+  char* end = nullptr;
+  unsigned long long effective = std::strtoull(field + 9, &end, 16);
+  return end != field + 9 && (effective >> kCapSysAdmin & 1) != 0;
+}
+
 // True where the kernel lets this process put bytes into its terminal's input (TIOCSTI): always
-// before Linux 6.2, and afterwards unless an administrator turned it off for all but itself.
+// before Linux 6.2, and afterwards unless an administrator turned it off for all but those who
+// hold CAP_SYS_ADMIN.
 bool CanGiveBack() {
   int setting = posix::OpenAbove2(kGiveBackSetting, O_RDONLY);
   if (setting < 0) return true;
   char value = '1';
   ssize_t got = read(setting, &value, 1);
   close(setting);
-  return got != 1 || value != '0' || geteuid() == 0;
+  return got != 1 || value != '0' || HoldsSystemAdministration();
 }
 
 // Sets the terminal's modes, again if a signal broke the call off.

@@ -146,6 +146,49 @@ class PtyTest(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(t.slave), t.modes)
 
 
+GIVE_BACK_SETTING = "/proc/sys/dev/tty/legacy_tiocsti"
+
+
+@unittest.skipUnless(os.geteuid() == 0 and os.access(GIVE_BACK_SETTING, os.W_OK),
+                     "turning the give-back off needs root")
+class GiveBackForbiddenTest(unittest.TestCase):
+    """With the give-back turned off for all but administrators (Linux 6.2 and later), a run
+    that cannot give keys back never asks: plain lines, and every key stays in the kernel. Root
+    without CAP_SYS_ADMIN, as in a container, is no administrator here."""
+
+    @staticmethod
+    def set_give_back(value):
+        with open(GIVE_BACK_SETTING, "w") as f:
+            f.write(value)
+
+    def setUp(self):
+        with open(GIVE_BACK_SETTING) as f:
+            self.addCleanup(self.set_give_back, f.read().strip())
+        self.set_give_back("0")
+
+    def run_with(self, wrapper, keys=b""):
+        """Runs the tool under wrapper and types keys once it would be waiting for answers."""
+        t = pty_driver.Terminal()
+        self.addCleanup(t.close)
+        t.start([*wrapper, TOOL, "/b", "x"])
+        if keys:
+            time.sleep(0.3)
+            os.write(t.master, keys)
+        self.assertEqual(t.finish(), 0)
+        return t
+
+    def test_without_the_capability_the_run_writes_plain_lines_and_keeps_every_key(self):
+        keys = b"echo typed-during\n"
+        t = self.run_with(["setpriv", "--bounding-set", "-sys_admin", "--inh-caps", "-sys_admin",
+                           "--"], keys)
+        self.assertNotIn(QUERIES, t.output)
+        self.assertEqual(pending(t, len(keys)), keys)
+        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
+    def test_an_administrator_still_asks(self):
+        self.assertIn(QUERIES, self.run_with([]).output)
+
+
 class TmuxTest(unittest.TestCase):
     """On tmux panes, locally and over a slow link: a real terminal's pastes."""
 
