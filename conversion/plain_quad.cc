@@ -55,6 +55,39 @@ inline std::size_t ReadOnePortable(const char* line, std::uint32_t* value) {
   return static_cast<std::size_t>(at - reinterpret_cast<const unsigned char*>(line)) + end;
 }
 
+// The prefix of 1 or 2 digits, 0 to 32, and the line end at at, after a block's "/": the bytes up
+// to the line's end, or 0 when they are no such prefix and line end.
+inline std::size_t ReadPrefix(const unsigned char* at, std::uint32_t* prefix) {
+  const unsigned first = static_cast<unsigned>(at[0]) - '0';
+  if (first > 9) return 0;
+  const unsigned second = static_cast<unsigned>(at[1]) - '0';
+  std::size_t digits = 1;
+  unsigned value = first;
+  if (second <= 9) {
+    digits = 2;
+    value = first * 10 + second;
+  }
+  const std::size_t end = LineEnd(at + digits);
+  if (end == 0 || value > kLongestPrefix) return 0;
+  *prefix = value;
+  return digits + end;
+}
+
+inline std::size_t ReadBlockPortable(const char* line, AddressRange* range) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(line);
+  unsigned fields[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!ReadField(at, fields[i]) || fields[i] > 255) return 0;
+    if (*at != (i < 3 ? '.' : '/')) return 0;
+    ++at;
+  }
+  std::uint32_t prefix = 0;
+  const std::size_t rest = ReadPrefix(at, &prefix);
+  if (rest == 0) return 0;
+  *range = BlockRange(fields[0] << 24 | fields[1] << 16 | fields[2] << 8 | fields[3], prefix);
+  return static_cast<std::size_t>(at - reinterpret_cast<const unsigned char*>(line)) + rest;
+}
+
 #ifdef TAVRIX_PLAIN_QUAD_SSSE3
 
 // A quad's shape, the four fields' lengths of 1 to 3 digits, as a key of 16 bits: a bit for each
@@ -119,9 +152,11 @@ __attribute__((target("ssse3"))) inline Classified Classify(const char* line) {
 }
 
 // The first length bytes, all digits and points, as a quad: false unless they are exactly three
-// points with 1 to 3 digits before, between and after them.
-__attribute__((target("ssse3"))) inline bool QuadValueSsse3(const Classified& line, unsigned length,
-                                                            std::uint32_t* value) {
+// points with 1 to 3 digits before, between and after them. *value is the fields' bytes, *over
+// whether a field exceeds 255.
+__attribute__((target("ssse3"))) inline bool QuadFieldsSsse3(const Classified& line,
+                                                             unsigned length, std::uint32_t* value,
+                                                             bool* over) {
   const unsigned key = (line.points & ((1u << length) - 1)) | 1u << length;
   const unsigned slot = ShapeSlot(key);
   if (kShapes.keys[slot] != key) return false;
@@ -130,9 +165,18 @@ __attribute__((target("ssse3"))) inline bool QuadValueSsse3(const Classified& li
   // 100 h + 10 t in the lane's first half, u in its second; then the two halves added.
   const __m128i halves = _mm_maddubs_epi16(placed, _mm_set1_epi32(0x0001'0A64));
   const __m128i fields = _mm_madd_epi16(halves, _mm_set1_epi16(1));
-  const bool over = _mm_movemask_epi8(_mm_cmpgt_epi32(fields, _mm_set1_epi32(255))) != 0;
+  *over = _mm_movemask_epi8(_mm_cmpgt_epi32(fields, _mm_set1_epi32(255))) != 0;
   const __m128i order = _mm_setr_epi8(12, 8, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const auto quad = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(fields, order)));
+  *value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(fields, order)));
+  return true;
+}
+
+// The quad's value as ConvertAddress gives it: 0 when a field exceeds 255.
+__attribute__((target("ssse3"))) inline bool QuadValueSsse3(const Classified& line, unsigned length,
+                                                            std::uint32_t* value) {
+  std::uint32_t quad = 0;
+  bool over = false;
+  if (!QuadFieldsSsse3(line, length, &quad, &over)) return false;
   *value = over ? 0 : quad;
   return true;
 }
@@ -148,6 +192,26 @@ __attribute__((target("ssse3"))) inline std::size_t ReadOneSsse3(const char* lin
   const std::size_t end = LineEnd(reinterpret_cast<const unsigned char*>(line) + length);
   if (end == 0 || !QuadValueSsse3(classified, length, value)) return 0;
   return length + end;
+}
+
+// The block at line: the quad ends at the first byte that is neither a digit nor a point, which
+// must be its "/", within the 16.
+__attribute__((target("ssse3"))) inline std::size_t ReadBlockSsse3(const char* line,
+                                                                   AddressRange* range) {
+  const Classified classified = Classify(line);
+  const unsigned others = ~(classified.digit_mask | classified.points) & 0xFFFFu;
+  if (others == 0) return 0;
+  const unsigned length = LowestBit(others);
+  if (line[length] != '/') return 0;
+  std::uint32_t quad = 0;
+  bool over = false;
+  if (!QuadFieldsSsse3(classified, length, &quad, &over) || over) return 0;
+  std::uint32_t prefix = 0;
+  const std::size_t rest =
+      ReadPrefix(reinterpret_cast<const unsigned char*>(line) + length + 1, &prefix);
+  if (rest == 0) return 0;
+  *range = BlockRange(quad, prefix);
+  return length + 1 + rest;
 }
 
 // The line at line whose LF is the first at line + lf: a plain quad when every byte before the LF,
@@ -219,6 +283,22 @@ line_by_line:
   return count;
 }
 
+__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadBlocksSsse3(
+    const char* at, const char* end, std::uint32_t* bounds, std::size_t most, const char** next) {
+  std::size_t count = 0;
+  AddressRange range;
+  while (count < most && static_cast<std::size_t>(end - at) >= kPlainBlockWindow) {
+    const std::size_t taken = ReadBlockSsse3(at, &range);
+    if (taken == 0) break;
+    bounds[2 * count] = range.first;
+    bounds[2 * count + 1] = range.last;
+    at += taken;
+    ++count;
+  }
+  *next = at;
+  return count;
+}
+
 bool HasSsse3() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
@@ -236,6 +316,22 @@ std::size_t ReadManyPortable(const char* at, const char* end, std::uint32_t* val
   while (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
     std::size_t taken = ReadOnePortable(at, values + count);
     if (taken == 0) break;
+    at += taken;
+    ++count;
+  }
+  *next = at;
+  return count;
+}
+
+std::size_t ReadBlocksPortable(const char* at, const char* end, std::uint32_t* bounds,
+                               std::size_t most, const char** next) {
+  std::size_t count = 0;
+  AddressRange range;
+  while (count < most && static_cast<std::size_t>(end - at) >= kPlainBlockWindow) {
+    const std::size_t taken = ReadBlockPortable(at, &range);
+    if (taken == 0) break;
+    bounds[2 * count] = range.first;
+    bounds[2 * count + 1] = range.last;
     at += taken;
     ++count;
   }
@@ -272,4 +368,27 @@ std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* value
   if (PlainQuadSsse3Available()) return ReadManySsse3(at, end, values, most, next);
 #endif
   return ReadManyPortable(at, end, values, most, next);
+}
+
+std::size_t ReadPlainBlockPortable(const char* at, AddressRange* range) {
+  return ReadBlockPortable(at, range);
+}
+
+#ifdef TAVRIX_PLAIN_QUAD_SSSE3
+__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadPlainBlockSsse3(
+    const char* at, AddressRange* range) {
+  return ReadBlockSsse3(at, range);
+}
+#else
+std::size_t ReadPlainBlockSsse3(const char* at, AddressRange* range) {
+  return ReadBlockPortable(at, range);
+}
+#endif
+
+std::size_t ReadPlainBlocks(const char* at, const char* end, std::uint32_t* bounds,
+                            std::size_t most, const char** next) {
+#ifdef TAVRIX_PLAIN_QUAD_SSSE3
+  if (PlainQuadSsse3Available()) return ReadBlocksSsse3(at, end, bounds, most, next);
+#endif
+  return ReadBlocksPortable(at, end, bounds, most, next);
 }
