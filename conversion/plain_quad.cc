@@ -283,10 +283,68 @@ line_by_line:
   return count;
 }
 
+// The block at line whose LF is the first at line + lf: the quad ends at the first byte that is
+// neither a digit nor a point, its "/"; between it and the LF, or a CR right before it, stand 1 or
+// 2 digits. The prefix is read back from the line's end, which the LF gives, not from the "/",
+// which the quad's bytes give, so that the two reads overlap; its one or two digits are told
+// apart by arithmetic, not a branch, as they alternate at random in a list.
+__attribute__((target("ssse3"))) inline bool ReadEndedBlockSsse3(const char* line, std::size_t lf,
+                                                                 AddressRange* range) {
+  // From the shortest, "0.0.0.0/0", to the longest with its CR.
+  constexpr std::size_t kShortestBlock = 9;
+  if (lf - kShortestBlock > kPlainBlockWindow - 1 - kShortestBlock) return false;
+  const Classified classified = Classify(line);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+  const auto slashes =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
+  const unsigned others = ~(classified.digit_mask | classified.points) & 0xFFFFu;
+  const unsigned slash = LowestBit(others | 0x10000u);
+  const std::size_t end = lf - static_cast<std::size_t>(line[lf - 1] == '\r');
+  const std::size_t digits = end - slash - 1;
+  const unsigned units = static_cast<unsigned char>(line[end - 1]) - unsigned{'0'};
+  const unsigned tens = static_cast<unsigned char>(line[end - 2]) - unsigned{'0'};
+  const unsigned two = static_cast<unsigned>(digits == 2);
+  const unsigned prefix = units + two * 10 * tens;
+  const unsigned bad = static_cast<unsigned>(((slashes >> slash) & 1) == 0) |
+                       static_cast<unsigned>(digits - 1 > 1) | static_cast<unsigned>(units > 9) |
+                       (two & static_cast<unsigned>(tens > 9)) |
+                       static_cast<unsigned>(prefix > kLongestPrefix);
+  if (bad != 0) return false;
+  std::uint32_t quad = 0;
+  bool over = false;
+  if (!QuadFieldsSsse3(classified, slash, &quad, &over) || over) return false;
+  *range = BlockRange(quad, prefix);
+  return true;
+}
+
+// As ReadManySsse3, for blocks.
 __attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadBlocksSsse3(
     const char* at, const char* end, std::uint32_t* bounds, std::size_t most, const char** next) {
   std::size_t count = 0;
   AddressRange range;
+  const char* chunk = at;
+  std::uint64_t feeds = end - chunk >= 64 ? LineFeeds(chunk) : 0;
+  while (count < most) {
+    while (feeds == 0) {
+      chunk += 64;
+      if (end - chunk < 64) goto line_by_line;
+      feeds = LineFeeds(chunk);
+    }
+    {
+      const char* const lf = chunk + __builtin_ctzll(feeds);
+      feeds &= feeds - 1;
+      if (static_cast<std::size_t>(end - at) < kPlainBlockWindow ||
+          !ReadEndedBlockSsse3(at, static_cast<std::size_t>(lf - at), &range)) {
+        *next = at;
+        return count;
+      }
+      bounds[2 * count] = range.first;
+      bounds[2 * count + 1] = range.last;
+      at = lf + 1;
+      ++count;
+    }
+  }
+line_by_line:
   while (count < most && static_cast<std::size_t>(end - at) >= kPlainBlockWindow) {
     const std::size_t taken = ReadBlockSsse3(at, &range);
     if (taken == 0) break;
