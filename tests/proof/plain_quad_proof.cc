@@ -21,7 +21,7 @@
 //      edited blocks and short random lines: read by all three block readers exactly when the
 //      line is a plain quad of fields to 255, "/" and 1 or 2 digits to 32, as ReadAddressBlock;
 //   9. the number and block batch readers over lists with near misses, line for line the single
-//      readers.
+//      readers; the block lines' writer on random pairs, line for line PutDecimalDigits's.
 // Every line lies at the end of a readable page, its window's last byte the page's last, so that
 // a reader that looked further would fault. All processors take part; a failure names the first
 // differing input of its stage and the status is 1.
@@ -795,6 +795,41 @@ std::string CheckBlocks(std::uint64_t task, const Window& window) {
   return "";
 }
 
+// The block lines' writer on random pairs, each line against its numbers written alone: small
+// values (0 among them) likelier, as host bits cleared and set give them.
+std::string CheckPairLines(std::uint64_t task, const Window&) {
+  std::mt19937_64 random(task * 0x8EBC6AF09C88C6E3ull + 3);
+  constexpr std::size_t kLines = 256;
+  std::uint32_t values[2 * kLines];
+  char written[kLines * (2 * kMostDecimalDigits + 3)];
+  for (int batch = 0; batch < 1024; ++batch) {
+    for (std::uint32_t& value : values) {
+      value = static_cast<std::uint32_t>(random() >> (32 + random() % 33));
+    }
+    const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
+    const char* const written_end = PutDecimalPairLines(values, kLines, line_end, written);
+    std::string expected;
+    for (std::size_t i = 0; i < kLines; ++i) {
+      char digits[kMostDecimalDigits];
+      for (int k = 0; k < 2; ++k) {
+        expected.append(digits,
+                        static_cast<std::size_t>(PutDecimalDigits(values[2 * i + k], digits)));
+        expected += k == 0 ? " " : line_end;
+      }
+      if (std::string_view(written, std::min<std::size_t>(
+                                        expected.size(), static_cast<std::size_t>(
+                                                             written_end - written))) != expected) {
+        return " " + std::to_string(values[2 * i]) + " " + std::to_string(values[2 * i + 1]) +
+               ": PutDecimalPairLines writes another line than the two numbers'";
+      }
+    }
+    if (static_cast<std::size_t>(written_end - written) != expected.size()) {
+      return " a batch of task " + std::to_string(task) + ": PutDecimalPairLines ends elsewhere";
+    }
+  }
+  return "";
+}
+
 // A list of the kind's plain lines with near misses among them, read in batches: each batch's
 // values the single reader's line by line, stopping only at a line that the single reader does
 // not take, or within a window of the end.
@@ -928,6 +963,7 @@ int main(int argc, char** argv) {
       RunStage("134,217,728 number near misses", 128, threads, CheckNumberMisses) &&
       RunStage("67,108,864 blocks and near misses", 64, threads, CheckBlocks) &&
       RunStage("number batches over 4,096 lists of 64 KiB", 4096, threads, CheckNumberBatches) &&
-      RunStage("block batches over 4,096 lists of 64 KiB", 4096, threads, CheckBlockBatches);
+      RunStage("block batches over 4,096 lists of 64 KiB", 4096, threads, CheckBlockBatches) &&
+      RunStage("the block lines' writer on 16,777,216 pairs", 64, threads, CheckPairLines);
   return agree ? 0 : 1;
 }
