@@ -92,18 +92,20 @@ inline std::size_t ReadBlockPortable(const char* line, AddressRange* range) {
 
 // A quad's shape, the four fields' lengths of 1 to 3 digits, as a key of 16 bits: a bit for each
 // point and one for the byte that ends the quad. The 81 keys hash without collision into 256 slots
-// (by a multiplier found by search); each slot holds its key, 0 when empty, and for the shape the
-// shuffle that puts each field's hundreds, tens and units at bytes 4i, 4i+1 and 4i+2 of its lane,
-// a missing digit and byte 4i+3 zero.
+// (by a multiplier found by search); each slot holds its key, 0 when empty, and the shape's index
+// among the 81; each shape's shuffle puts each field's hundreds, tens and units at bytes 4i, 4i+1
+// and 4i+2 of its lane, a missing digit and byte 4i+3 zero. The shuffles stand once each, not in
+// every slot, so that the table stays small in Tavrix.exe.
 constexpr std::uint32_t kShapeHash = 0xE07BDB9F;
 
 constexpr unsigned ShapeSlot(unsigned key) { return (key * kShapeHash) >> 24; }
 
 struct QuadShapes {
   std::uint16_t keys[256];
-  alignas(16) unsigned char shuffles[256][16];
+  unsigned char shapes[256];
+  alignas(16) unsigned char shuffles[81][16];
   bool collided;
-  constexpr QuadShapes() : keys(), shuffles(), collided(false) {
+  constexpr QuadShapes() : keys(), shapes(), shuffles(), collided(false) {
     for (int shape = 0; shape < 81; ++shape) {
       const int lengths[4] = {shape / 27 + 1, shape / 9 % 3 + 1, shape / 3 % 3 + 1, shape % 3 + 1};
       unsigned key = 0;
@@ -116,10 +118,11 @@ struct QuadShapes {
       const unsigned slot = ShapeSlot(key);
       if (keys[slot] != 0) collided = true;
       keys[slot] = static_cast<std::uint16_t>(key);
+      shapes[slot] = static_cast<unsigned char>(shape);
       start = 0;
       for (int field = 0; field < 4; ++field) {
         const int units = start + lengths[field] - 1;
-        unsigned char* lane = shuffles[slot] + 4 * field;
+        unsigned char* lane = shuffles[shape] + 4 * field;
         lane[0] = lengths[field] == 3 ? static_cast<unsigned char>(units - 2) : 0x80;
         lane[1] = lengths[field] >= 2 ? static_cast<unsigned char>(units - 1) : 0x80;
         lane[2] = static_cast<unsigned char>(units);
@@ -160,7 +163,8 @@ __attribute__((target("ssse3"))) inline bool QuadFieldsSsse3(const Classified& l
   const unsigned key = (line.points & ((1u << length) - 1)) | 1u << length;
   const unsigned slot = ShapeSlot(key);
   if (kShapes.keys[slot] != key) return false;
-  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kShapes.shuffles[slot]));
+  const __m128i shuffle =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kShapes.shuffles[kShapes.shapes[slot]]));
   const __m128i placed = _mm_shuffle_epi8(line.digits, shuffle);
   // 100 h + 10 t in the lane's first half, u in its second; then the two halves added.
   const __m128i halves = _mm_maddubs_epi16(placed, _mm_set1_epi32(0x0001'0A64));
