@@ -91,6 +91,19 @@ char* PutLines(const std::uint32_t* values, std::size_t count, const char* line_
   return out;
 }
 
+template <std::size_t kSize>
+char* PutPairLines(const std::uint32_t* values, std::size_t count, const char* line_end,
+                   char* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    out += PutDigits(values[2 * i], out);
+    *out++ = ' ';
+    out += PutDigits(values[2 * i + 1], out);
+    std::memcpy(out, line_end, kSize);
+    out += kSize;
+  }
+  return out;
+}
+
 }  // namespace
 
 // The count is decided by comparisons and the digits come in pairs from the table: no loop over
@@ -104,6 +117,20 @@ char* PutDecimalLines(const std::uint32_t* values, std::size_t count, std::strin
   if (line_end.size() == 2) return PutLines<2>(values, count, line_end.data(), out);
   for (std::size_t i = 0; i < count; ++i) {
     if (values[i] != 0) out += PutDigits(values[i], out);
+    std::memcpy(out, line_end.data(), line_end.size());
+    out += line_end.size();
+  }
+  return out;
+}
+
+char* PutDecimalPairLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
+                          char* out) {
+  if (line_end.size() == 1) return PutPairLines<1>(values, count, line_end.data(), out);
+  if (line_end.size() == 2) return PutPairLines<2>(values, count, line_end.data(), out);
+  for (std::size_t i = 0; i < count; ++i) {
+    out += PutDigits(values[2 * i], out);
+    *out++ = ' ';
+    out += PutDigits(values[2 * i + 1], out);
     std::memcpy(out, line_end.data(), line_end.size());
     out += line_end.size();
   }

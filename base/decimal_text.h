@@ -23,4 +23,10 @@ int PutDecimalDigits(std::uint32_t value, char* out);
 char* PutDecimalLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
                       char* out);
 
+// Pairs of values, each line the first's digits, a blank and the second's (0 as "0"), and the line
+// end, from out on; values holds the pairs one after the other. Gives the end of what it wrote, at
+// most count times 2 * kMostDecimalDigits + 1 + line_end.size() bytes.
+char* PutDecimalPairLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
+                          char* out);
+
 }  // namespace tavrix

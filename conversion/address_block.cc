@@ -18,9 +18,7 @@ std::optional<AddressRange> ReadAddressBlock(std::string_view block) {
   }
   std::optional<std::uint32_t> value = ReadAddress(address);
   if (!value) return std::nullopt;
-  // The network's bits: the prefix's leading ones (none for /0, where a shift by 32 is undefined).
-  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (kLongestPrefix - prefix);
-  return AddressRange{*value & mask, (*value & mask) | ~mask};
+  return BlockRange(*value, prefix);
 }
 
 }  // namespace tavrix

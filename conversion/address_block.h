@@ -16,6 +16,13 @@ struct AddressRange {
 // The longest prefix: a block of one address.
 inline constexpr std::uint32_t kLongestPrefix = 32;
 
+// The block of the address and the prefix (0 to 32): the address's host bits cleared, then set.
+inline AddressRange BlockRange(std::uint32_t address, std::uint32_t prefix) {
+  // The network's bits: the prefix's leading ones (none for /0, where a shift by 32 is undefined).
+  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (kLongestPrefix - prefix);
+  return AddressRange{address & mask, (address & mask) | ~mask};
+}
+
 // The range of ADDRESS/PREFIX, or of ADDRESS alone as a block of one. The address is split off at
 // the last "/" and read as ReadAddress reads it (the same lenient fields, 0.0.0.0 valid); the
 // prefix is plain decimal 0 to 32 with blanks allowed around it. Host bits set in the address are

@@ -1,7 +1,9 @@
 // A 32-bit value written back in dotted form: the number-to-address direction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/text.h"
 
@@ -17,5 +19,11 @@ int PutDottedAddress(std::uint32_t value, char* out);
 
 // The same as a Text.
 Text DottedAddress(std::uint32_t value);
+
+// Many values, each in dotted form and the line end, from out on; gives the end of what it wrote,
+// at most count times kLongestDottedAddress + line_end.size() bytes, of which it may fill more
+// than it gives (up to 16 bytes from a line's start).
+char* PutDottedLines(const std::uint32_t* values, std::size_t count, std::string_view line_end,
+                     char* out);
 
 }  // namespace tavrix

@@ -8,6 +8,8 @@
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
 #include "conversion/convert_address.h"
+#include "conversion/dotted_address.h"
+#include "conversion/plain_number_line.h"
 #include "conversion/plain_quad.h"
 
 namespace tavrix {
@@ -50,18 +52,48 @@ bool PutLine(ListState& state, std::string_view line, bool overlong, bool ended_
   return true;
 }
 
-// Converts the plain quads from at on, a batch at a time, straight into output lines; gives where
-// the first other line starts (or end), or nullptr when a write failed.
-const char* PutPlainQuads(ListState& state, const char* at, const char* end) {
-  constexpr std::size_t kBatch = 256;
-  std::uint32_t values[kBatch];
+// The batch of the fast readers: lines at most, and room for two values a line.
+constexpr std::size_t kBatch = 256;
+
+// Reads the mode's plain lines (plain quads, plain numbers, plain blocks) from at on, at most
+// kBatch of them, into values; gives their count, *next where the next line starts.
+std::size_t ReadPlainLines(Mode mode, const char* at, const char* end, std::uint32_t* values,
+                           const char** next) {
+  switch (mode) {
+    case Mode::kNumber:
+      return ReadPlainNumberLines(at, end, values, kBatch, next);
+    case Mode::kBlock:
+      return ReadPlainBlocks(at, end, values, kBatch, next);
+    case Mode::kAddress:
+      break;
+  }
+  return ReadPlainQuads(at, end, values, kBatch, next);
+}
+
+// The output lines of count plain lines' values in the mode at out; gives their end.
+char* PutPlainLines(Mode mode, const std::uint32_t* values, std::size_t count, char* out) {
+  constexpr std::string_view line_end(kLineEnd, kLineEndSize);
+  switch (mode) {
+    case Mode::kNumber:
+      return PutDottedLines(values, count, line_end, out);
+    case Mode::kBlock:
+      return PutDecimalPairLines(values, count, line_end, out);
+    case Mode::kAddress:
+      break;
+  }
+  return PutDecimalLines(values, count, line_end, out);
+}
+
+// Converts the mode's plain lines from at on, a batch at a time, straight into output lines;
+// gives where the first other line starts (or end), or nullptr when a write failed.
+const char* PutPlainBatches(ListState& state, const char* at, const char* end) {
+  std::uint32_t values[2 * kBatch];
   for (;;) {
     const char* next = at;
-    const std::size_t count = ReadPlainQuads(at, end, values, kBatch, &next);
+    const std::size_t count = ReadPlainLines(state.mode, at, end, values, &next);
     if (state.pending + count * kLongestOutputLine > kOutputBlock && !Flush(state)) return nullptr;
     char* const out = state.output.get() + state.pending;
-    state.pending += static_cast<std::size_t>(
-        PutDecimalLines(values, count, std::string_view(kLineEnd, kLineEndSize), out) - out);
+    state.pending += static_cast<std::size_t>(PutPlainLines(state.mode, values, count, out) - out);
     if (count < kBatch) return next;
     at = next;
   }
@@ -79,13 +111,12 @@ void KeepCut(ListState& state, const char* begin, const char* end) {
   state.cut.append(begin, count);
 }
 
-// The lines of one read; false when a write failed. In the address mode plain quads take the fast
-// reader; every other line, and a line that the end of the read may cut, takes the mode's step.
+// The lines of one read; false when a write failed. The mode's plain lines take its fast reader;
+// every other line, and a line that the end of the read may cut, takes the mode's step.
 bool PutLines(ListState& state, const char* at, const char* end) {
-  const bool plain_quads = state.mode == Mode::kAddress;
   while (at != end) {
-    if (plain_quads && state.cut.empty() && !state.overlong) {
-      at = PutPlainQuads(state, at, end);
+    if (state.cut.empty() && !state.overlong) {
+      at = PutPlainBatches(state, at, end);
       if (at == nullptr) return false;
       if (at == end) break;
     }

@@ -1,9 +1,10 @@
 // The list on the in-memory console: any bytes as standard input, in a mode and reads of sizes that
 // the input chooses. Every output line must be the reference rule's value of its input line (in
 // the other modes, the mode's single conversion of it), one output line for each input line, in
-// order, and nothing else. Reads of 17 bytes and more let the plain quads take their fast reader,
-// shorter ones and every other line ConvertAddress; both forms of the fast reader, portable and
-// SSSE3, must also agree at every line start.
+// order, and nothing else. Reads of 17 bytes and more let the plain quads take their fast reader
+// (12 the plain numbers, 20 the plain blocks, 64 the line feeds' search), shorter ones and every
+// other line the mode's step; both forms of the quad and block readers, portable and SSSE3, must
+// also agree at every line start.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tavrix::PlainQuadSsse3Available() &&
         (tavrix::ReadPlainQuadSsse3(input.data() + start, &ssse3) != taken || ssse3 != portable)) {
       Fail("the SSSE3 and portable plain-quad readers differ", line, input);
+    }
+    std::size_t lf = input.find('\n', start);
+    if (lf == tavrix::Text::npos) break;
+    start = lf + 1;
+  }
+  for (std::size_t start = 0, line = 0; start + tavrix::kPlainBlockWindow <= input.size(); ++line) {
+    tavrix::AddressRange portable = {0, 0}, ssse3 = {0, 0};
+    const std::size_t taken = tavrix::ReadPlainBlockPortable(input.data() + start, &portable);
+    if (tavrix::PlainQuadSsse3Available() &&
+        (tavrix::ReadPlainBlockSsse3(input.data() + start, &ssse3) != taken ||
+         (taken != 0 && (ssse3.first != portable.first || ssse3.last != portable.last)))) {
+      Fail("the SSSE3 and portable plain-block readers differ", line, input);
     }
     std::size_t lf = input.find('\n', start);
     if (lf == tavrix::Text::npos) break;

@@ -1,6 +1,8 @@
-// The exhaustive proof of the list mode's fast paths, run by tools/check: the plain-quad readers
-// (the portable form, and the SSSE3 form where the processor has it) against ConvertAddress, and
-// the number writer against the loop that it replaced.
+// The exhaustive proof of the list modes' fast paths, run by tools/check: the plain-quad readers
+// (the portable form, and the SSSE3 form where the processor has it) against ConvertAddress, the
+// number writer against the loop that it replaced, the plain-number reader against
+// ReadPlainNumber, the dotted writer against the field texts, and the plain-block readers (single
+// and batched) against ReadAddressBlock.
 //   1. every one of the 2^32 canonical quads, ended by LF, and a sample of them by CR LF: read,
 //   with
 //      ConvertAddress's value and the whole line's bytes;
@@ -9,7 +11,17 @@
 //      NUL, 0x80 and 0xFF: read exactly when the line up to its LF is a plain quad, and then as
 //      ConvertAddress reads it; the two forms alike on every one;
 //   4. the batch reader over lists of plain quads and near misses, line for line the same;
-//   5. PutDecimalDigits against the old digit-count and divide-by-100 loop on all 2^32 values.
+//   5. PutDecimalDigits against the old digit-count and divide-by-100 loop on all 2^32 values;
+//   6. every number 0 to 4294967295 in its digits, ended by LF, and a sample by CR LF: read with
+//      ReadPlainNumber's value and the line's bytes; its dotted line the field texts';
+//   7. number near misses (leading zeros, 11 and more digits, 4294967296 and about it, edited
+//      numbers, short random lines over the bytes of 3 and "/"): read exactly when the line is 1
+//      to 10 digits of a 32-bit value, and then as ReadPlainNumber reads it;
+//   8. blocks of random fields (leading zeros, above 255) and prefixes (leading zeros, above 32),
+//      edited blocks and short random lines: read by all three block readers exactly when the
+//      line is a plain quad of fields to 255, "/" and 1 or 2 digits to 32, as ReadAddressBlock;
+//   9. the number and block batch readers over lists with near misses, line for line the single
+//      readers; the block lines' writer on random pairs, line for line PutDecimalDigits's.
 // Every line lies at the end of a readable page, its window's last byte the page's last, so that
 // a reader that looked further would fault. All processors take part; a failure names the first
 // differing input of its stage and the status is 1.
@@ -25,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -32,7 +45,11 @@
 #include <vector>
 
 #include "base/decimal_text.h"
+#include "conversion/address_block.h"
 #include "conversion/convert_address.h"
+#include "conversion/dotted_address.h"
+#include "conversion/plain_number.h"
+#include "conversion/plain_number_line.h"
 #include "conversion/plain_quad.h"
 
 namespace {
@@ -110,7 +127,7 @@ class Window {
     }
     end_ = static_cast<char*>(pages) + readable;
   }
-  char* at() const { return end_ - tavrix::kPlainQuadWindow; }
+  char* at(std::size_t size = tavrix::kPlainQuadWindow) const { return end_ - size; }
   char* end() const { return end_; }
 
  private:
@@ -443,6 +460,484 @@ std::string CheckNumbers(std::uint64_t task, const Window&) {
   return "";
 }
 
+// The number and block readers. Each kind of line: its window, the exact step's reading of a line
+// (the list's line, its line end dropped), the reference shape of the lines that the fast reader
+// must take, and its readers.
+constexpr std::uint32_t kLargestNumber = 4294967295;
+
+// The reference: 1 to 10 digits and nothing else.
+bool IsPlainNumber(std::string_view line) {
+  if (line.empty() || line.size() > 10) return false;
+  for (char c : line) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The reference: a plain quad of fields 0 to 255, "/", 1 or 2 digits of 0 to 32.
+bool IsPlainBlock(std::string_view line) {
+  const std::size_t slash = line.find('/');
+  if (slash == std::string_view::npos || !IsPlainQuad(line.substr(0, slash))) return false;
+  unsigned field = 0;
+  for (std::size_t i = 0; i < slash; ++i) {
+    if (line[i] == '.') {
+      field = 0;
+    } else if ((field = field * 10 + static_cast<unsigned>(line[i] - '0')) > 255) {
+      return false;
+    }
+  }
+  const std::string_view prefix = line.substr(slash + 1);
+  if (prefix.empty() || prefix.size() > 2) return false;
+  unsigned value = 0;
+  for (char c : prefix) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 32;
+}
+
+// The list's line in a window: up to its first LF, a CR before it dropped; false when the window
+// holds no LF.
+bool ListLine(std::string_view window, std::string_view* line, std::size_t* lf) {
+  *lf = window.find('\n');
+  if (*lf == std::string_view::npos) return false;
+  *line = window.substr(0, *lf);
+  if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+  return true;
+}
+
+std::string Mismatch(const char* reader, std::string_view window, std::size_t taken,
+                     const std::string& value, std::size_t expected_taken,
+                     const std::string& expected_value) {
+  return "on " + Shown(window) + " the " + reader + " reader takes " + std::to_string(taken) +
+         " bytes, " + (taken != 0 ? value : "-") +
+         "; the exact step's line: " + std::to_string(expected_taken) + " bytes, " +
+         (expected_taken != 0 ? expected_value : "-");
+}
+
+// Checks the number reader on the window at the page's end; must_read as in CheckWindow.
+std::string CheckNumberWindow(const char* at, bool must_read) {
+  const std::string_view window(at, tavrix::kPlainNumberWindow);
+  std::string_view line;
+  std::size_t lf = 0;
+  const bool ended = ListLine(window, &line, &lf);
+  const std::optional<std::uint32_t> exact =
+      ended ? tavrix::ReadPlainNumber(line, kLargestNumber) : std::nullopt;
+  const bool plain = ended && IsPlainNumber(line) && exact.has_value();
+  if (must_read && !plain) return "the proof's own input is no plain number: " + Shown(window);
+  const std::size_t expected_taken = plain ? lf + 1 : 0;
+  std::uint32_t value = 0xDEADBEEF;
+  const std::size_t taken = tavrix::ReadPlainNumberLine(at, &value);
+  if (taken != expected_taken || (taken != 0 && value != *exact)) {
+    return Mismatch("number", window, taken, std::to_string(value), expected_taken,
+                    plain ? std::to_string(*exact) : "");
+  }
+  return "";
+}
+
+std::string RangeText(const tavrix::AddressRange& range) {
+  return std::to_string(range.first) + " " + std::to_string(range.last);
+}
+
+// Checks the block readers on the line at the start of a 64-byte stretch that ends the readable
+// memory: the portable and SSSE3 readers on its first kPlainBlockWindow bytes moved to the page's
+// end, and the batch reader (which finds line feeds 64 bytes at a time) on the stretch.
+std::string CheckBlockStretch(const Window& window, const char* bytes, bool must_read) {
+  constexpr std::size_t kStretch = 64;
+  char* const stretch = window.at(kStretch);
+  std::memcpy(stretch, bytes, kStretch);
+  const std::string shown(stretch, tavrix::kPlainBlockWindow);
+  std::string_view line;
+  std::size_t lf = 0;
+  const bool ended = ListLine(std::string_view(stretch, kStretch), &line, &lf);
+  const bool plain = ended && IsPlainBlock(line);
+  if (must_read && !plain) return "the proof's own input is no plain block: " + Shown(shown);
+  std::optional<tavrix::AddressRange> exact = plain ? tavrix::ReadAddressBlock(line) : std::nullopt;
+  if (plain && !exact) return "on " + Shown(shown) + " the exact step reads no block";
+  const std::size_t expected_taken = plain ? lf + 1 : 0;
+  const std::string expected = plain ? RangeText(*exact) : "";
+
+  std::uint32_t bounds[2] = {0xDEADBEEF, 0xDEADBEEF};
+  const char* next = nullptr;
+  const std::size_t count = tavrix::ReadPlainBlocks(stretch, window.end(), bounds, 1, &next);
+  const std::size_t batch_taken = static_cast<std::size_t>(next - stretch);
+  if (count != (plain ? 1u : 0u) || batch_taken != expected_taken ||
+      (count == 1 && (bounds[0] != exact->first || bounds[1] != exact->last))) {
+    return Mismatch("batch block", shown, batch_taken, RangeText({bounds[0], bounds[1]}),
+                    expected_taken, expected);
+  }
+
+  char* const at = window.at(tavrix::kPlainBlockWindow);
+  std::memmove(at, stretch, tavrix::kPlainBlockWindow);
+  struct Form {
+    const char* name;
+    std::size_t (*read)(const char*, tavrix::AddressRange*);
+  };
+  const Form forms[] = {{"portable block", tavrix::ReadPlainBlockPortable},
+                        {"SSSE3 block", tavrix::ReadPlainBlockSsse3}};
+  for (const Form& form : forms) {
+    if (form.read == tavrix::ReadPlainBlockSsse3 && !tavrix::PlainQuadSsse3Available()) continue;
+    tavrix::AddressRange range = {0xDEADBEEF, 0xDEADBEEF};
+    const std::size_t taken = form.read(at, &range);
+    if (taken != expected_taken ||
+        (taken != 0 && (range.first != exact->first || range.last != exact->last))) {
+      return Mismatch(form.name, shown, taken, RangeText(range), expected_taken, expected);
+    }
+  }
+  return "";
+}
+
+// Every number 0 to 4294967295 in its canonical digits, ended by LF, and a sample by CR LF: read
+// with ReadPlainNumber's value and the line's bytes; and the dotted writer's line for it the
+// field texts joined by points, and the line end.
+std::string CheckAllNumbers(std::uint64_t task, const Window& window) {
+  char* const at = window.at(tavrix::kPlainNumberWindow);
+  constexpr std::size_t kLines = 256;
+  std::uint32_t values[kLines];
+  static thread_local char expected[kLines * 16];
+  static thread_local char written[kLines * 16 + 16];
+  const std::uint64_t first = task * kQuadsPerTask;
+  for (std::uint64_t v = first; v < first + kQuadsPerTask; ++v) {
+    const std::uint32_t value = static_cast<std::uint32_t>(v);
+    std::memset(at, kFills[v % sizeof kFills], tavrix::kPlainNumberWindow);
+    const std::size_t length = static_cast<std::size_t>(tavrix::PutDecimalDigits(value, at));
+    at[length] = '\n';
+    const std::optional<std::uint32_t> exact =
+        tavrix::ReadPlainNumber(std::string_view(at, length), kLargestNumber);
+    std::uint32_t read = 0xDEADBEEF;
+    const std::size_t taken = tavrix::ReadPlainNumberLine(at, &read);
+    if (!exact || *exact != value || taken != length + 1 || read != value) {
+      return CheckNumberWindow(at, true) + " (" + std::to_string(value) + ")";
+    }
+    if (v % 61 == 0) {
+      at[length] = '\r';
+      at[length + 1] = '\n';
+      const std::string found = CheckNumberWindow(at, true);
+      if (!found.empty()) return found;
+    }
+    values[v % kLines] = value;
+    if (v % kLines != kLines - 1) continue;
+    // The batch's dotted lines from the field texts, against the writer's.
+    std::size_t size = 0;
+    for (std::uint32_t dotted : values) {
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned field = dotted >> shift & 0xFF;
+        std::memcpy(expected + size, kFields.text[field], 4);
+        size += kFields.length[field];
+        expected[size++] = shift > 0 ? '.' : '\n';
+      }
+    }
+    const char* const written_end = tavrix::PutDottedLines(values, kLines, "\n", written);
+    if (static_cast<std::size_t>(written_end - written) != size ||
+        std::memcmp(written, expected, size) != 0) {
+      // The first line that differs, written alone.
+      std::size_t line_start = 0;
+      for (std::uint32_t dotted : values) {
+        const std::size_t line_end =
+            static_cast<const char*>(std::memchr(expected + line_start, '\n', 16)) - expected + 1;
+        char one[32];
+        const char* const one_end = tavrix::PutDottedLines(&dotted, 1, "\n", one);
+        const std::string_view line(expected + line_start, line_end - line_start);
+        if (std::string_view(one, static_cast<std::size_t>(one_end - one)) != line) {
+          return " " + std::to_string(dotted) + ": PutDottedLines writes " +
+                 Shown(std::string_view(one, static_cast<std::size_t>(one_end - one)));
+        }
+        line_start = line_end;
+      }
+      return " a batch of 256 values from " + std::to_string(values[0]) +
+             ": PutDottedLines writes another batch than its lines";
+    }
+  }
+  return "";
+}
+
+// Random digits with leading zeros, the numbers about 4294967295 in 10 and 11 digits, 11 and more
+// digits, edited numbers and short random lines over the near misses' bytes and "/".
+std::string CheckNumberMisses(std::uint64_t task, const Window& window) {
+  char* const at = window.at(tavrix::kPlainNumberWindow);
+  std::mt19937_64 random(task * 0x9E3779B97F4A7C15ull + 41);
+  char bytes[tavrix::kPlainNumberWindow + 8];
+  for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
+    std::size_t length = 0;
+    switch (i % 4) {
+      case 0: {
+        // 1 to 12 digits, zeros likely.
+        length = 1 + random() % 12;
+        for (std::size_t k = 0; k < length; ++k) {
+          bytes[k] = random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+        }
+        break;
+      }
+      case 1: {
+        // About the largest number, in 10 or 11 digits.
+        const std::uint64_t v = kLargestNumber - 20 + random() % 41;
+        length = static_cast<std::size_t>(std::snprintf(bytes, sizeof bytes, "%0*llu",
+                                                        random() % 2 == 0 ? 10 : 11,
+                                                        static_cast<unsigned long long>(v)));
+        break;
+      }
+      case 2: {
+        // A number with one to three bytes replaced, inserted or dropped.
+        length = static_cast<std::size_t>(
+            tavrix::PutDecimalDigits(static_cast<std::uint32_t>(random()), bytes));
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+          const std::size_t where = random() % (length + 1);
+          if (random() % 2 == 0 && where < length) {
+            bytes[where] = random() % 4 == 0 ? '/' : AlphabetByte(random);
+          } else if (length < tavrix::kPlainNumberWindow) {
+            std::memmove(bytes + where + 1, bytes + where, length - where);
+            bytes[where] = AlphabetByte(random);
+            ++length;
+          }
+        }
+        break;
+      }
+      default:
+        length = random() % (tavrix::kPlainNumberWindow + 1);
+        for (std::size_t k = 0; k < length; ++k) {
+          bytes[k] = random() % 16 == 0 ? '/' : AlphabetByte(random);
+        }
+        break;
+    }
+    if (length < tavrix::kPlainNumberWindow) {
+      switch (random() % 4) {
+        case 0:
+          break;
+        case 1:
+          if (length + 2 <= tavrix::kPlainNumberWindow) {
+            bytes[length++] = '\r';
+          }
+          bytes[length++] = '\n';
+          break;
+        default:
+          bytes[length++] = '\n';
+          break;
+      }
+    }
+    for (std::size_t k = length; k < tavrix::kPlainNumberWindow; ++k)
+      bytes[k] = AlphabetByte(random);
+    std::memcpy(at, bytes, tavrix::kPlainNumberWindow);
+    std::string found = CheckNumberWindow(at, false);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+// A field of a block: canonical mostly, else with leading zeros or above 255.
+std::string BlockField(std::mt19937_64& random) {
+  if (random() % 8 != 0) return kFields.text[random() % 256];
+  return kFieldStrings[random() % kFieldStrings.size()];
+}
+
+// A prefix: 0 to 32 mostly, then with a leading zero, up to 99, or three digits.
+std::string BlockPrefix(std::mt19937_64& random) {
+  switch (random() % 8) {
+    case 0:
+      return "0" + std::to_string(random() % 10);
+    case 1:
+      return std::to_string(random() % 100);
+    case 2:
+      return std::to_string(random() % 1000);
+    default:
+      return std::to_string(random() % 33);
+  }
+}
+
+// Blocks of random fields and prefixes, LF and CR LF; then the same edited, and short random lines
+// over the near misses' bytes and "/".
+std::string CheckBlocks(std::uint64_t task, const Window& window) {
+  std::mt19937_64 random(task * 0xA0761D6478BD642Full + 7);
+  char bytes[64];
+  for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
+    std::string line;
+    const bool edited = i % 3 == 1;
+    if (i % 3 == 2) {
+      const std::size_t length = random() % 22;
+      for (std::size_t k = 0; k < length; ++k) {
+        line += random() % 10 == 0 ? '/' : AlphabetByte(random);
+      }
+    } else {
+      for (int field = 0; field < 4; ++field) {
+        if (field > 0) line += '.';
+        line += BlockField(random);
+      }
+      line += '/';
+      line += BlockPrefix(random);
+      line += random() % 4 == 0 ? "\r\n" : "\n";
+      if (edited) {
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+          const std::size_t where = random() % (line.size() + 1);
+          switch (random() % 3) {
+            case 0:
+              if (where < line.size()) line[where] = random() % 8 == 0 ? '/' : AlphabetByte(random);
+              break;
+            case 1:
+              line.insert(where, 1, random() % 8 == 0 ? '/' : AlphabetByte(random));
+              break;
+            default:
+              if (where < line.size()) line.erase(where, 1);
+              break;
+          }
+        }
+      }
+    }
+    if (line.size() > sizeof bytes) line.resize(sizeof bytes);
+    std::memcpy(bytes, line.data(), line.size());
+    for (std::size_t k = line.size(); k < sizeof bytes; ++k) bytes[k] = AlphabetByte(random);
+    const bool canonical = !edited && i % 3 == 0;
+    std::string_view ended;
+    std::size_t lf = 0;
+    const bool must_read = canonical &&
+                           ListLine(std::string_view(bytes, sizeof bytes), &ended, &lf) &&
+                           IsPlainBlock(ended);
+    std::string found = CheckBlockStretch(window, bytes, must_read);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+// The block lines' writer on random pairs, each line against its numbers written alone: small
+// values (0 among them) likelier, as host bits cleared and set give them.
+std::string CheckPairLines(std::uint64_t task, const Window&) {
+  std::mt19937_64 random(task * 0x8EBC6AF09C88C6E3ull + 3);
+  constexpr std::size_t kLines = 256;
+  std::uint32_t values[2 * kLines];
+  char written[kLines * (2 * tavrix::kMostDecimalDigits + 3)];
+  for (int batch = 0; batch < 1024; ++batch) {
+    for (std::uint32_t& value : values) {
+      value = static_cast<std::uint32_t>(random() >> (32 + random() % 33));
+    }
+    const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
+    const char* const written_end = tavrix::PutDecimalPairLines(values, kLines, line_end, written);
+    std::string expected;
+    for (std::size_t i = 0; i < kLines; ++i) {
+      char digits[tavrix::kMostDecimalDigits];
+      for (int k = 0; k < 2; ++k) {
+        expected.append(
+            digits, static_cast<std::size_t>(tavrix::PutDecimalDigits(values[2 * i + k], digits)));
+        expected += k == 0 ? " " : line_end;
+      }
+      if (std::string_view(written, std::min<std::size_t>(
+                                        expected.size(), static_cast<std::size_t>(
+                                                             written_end - written))) != expected) {
+        return " " + std::to_string(values[2 * i]) + " " + std::to_string(values[2 * i + 1]) +
+               ": PutDecimalPairLines writes another line than the two numbers'";
+      }
+    }
+    if (static_cast<std::size_t>(written_end - written) != expected.size()) {
+      return " a batch of task " + std::to_string(task) + ": PutDecimalPairLines ends elsewhere";
+    }
+  }
+  return "";
+}
+
+// A list of the kind's plain lines with near misses among them, read in batches: each batch's
+// values the single reader's line by line, stopping only at a line that the single reader does
+// not take, or within a window of the end.
+struct ListKind {
+  const char* name;
+  std::size_t window;
+  std::size_t values;  // a line's
+  std::string (*plain_line)(std::mt19937_64&);
+  std::size_t (*read_one)(const char*, std::uint32_t*);
+  std::size_t (*read_batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+};
+
+std::string PlainNumberText(std::mt19937_64& random) {
+  const std::uint32_t v = static_cast<std::uint32_t>(random() >> (random() % 32));
+  return std::to_string(v);
+}
+
+std::string PlainBlockText(std::mt19937_64& random) {
+  std::string line;
+  for (int field = 0; field < 4; ++field) {
+    if (field > 0) line += '.';
+    line += kFields.text[random() % 256];
+  }
+  return line + "/" + std::to_string(random() % 33);
+}
+
+std::size_t ReadOneBlock(const char* at, std::uint32_t* bounds) {
+  tavrix::AddressRange range;
+  const std::size_t taken = tavrix::ReadPlainBlockPortable(at, &range);
+  bounds[0] = range.first;
+  bounds[1] = range.last;
+  return taken;
+}
+
+const ListKind kNumberList = {
+    "number",        tavrix::kPlainNumberWindow,  1,
+    PlainNumberText, tavrix::ReadPlainNumberLine, tavrix::ReadPlainNumberLines};
+const ListKind kBlockList = {"block",      tavrix::kPlainBlockWindow, 2, PlainBlockText,
+                             ReadOneBlock, tavrix::ReadPlainBlocks};
+
+std::string CheckListBatches(const ListKind& kind, std::uint64_t task, const Window& window) {
+  std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + 17);
+  std::string list;
+  while (list.size() < kListBytes - 64) {
+    list += kind.plain_line(random);
+    switch (random() % 16) {
+      case 0:
+        list += "\r\n";
+        break;
+      case 1:
+        for (int k = static_cast<int>(random() % 24); k > 0; --k) {
+          list += random() % 8 == 0 ? '/' : AlphabetByte(random);
+        }
+        list += '\n';
+        break;
+      default:
+        list += '\n';
+        break;
+    }
+  }
+  list.resize(kListBytes - random() % 64);
+  char* const begin = window.end() - list.size();
+  std::memcpy(begin, list.data(), list.size());
+  const char* at = begin;
+  const char* const end = window.end();
+  std::uint32_t values[512];
+  while (static_cast<std::size_t>(end - at) >= kind.window) {
+    const std::size_t most = 1 + random() % 256;
+    const char* next = nullptr;
+    const std::size_t count = kind.read_batch(at, end, values, most, &next);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t value[2] = {0, 0};
+      const std::size_t taken = kind.read_one(at, value);
+      if (taken == 0 ||
+          std::memcmp(value, values + kind.values * i, kind.values * sizeof(std::uint32_t)) != 0) {
+        return std::string(" the ") + kind.name + " batch at byte " + std::to_string(at - begin) +
+               " of list " + std::to_string(task) + ": " +
+               Shown(std::string_view(at, kind.window)) + " read as " +
+               std::to_string(values[kind.values * i]);
+      }
+      at += taken;
+    }
+    std::uint32_t value[2] = {0, 0};
+    if (next != at || (count < most && static_cast<std::size_t>(end - at) >= kind.window &&
+                       kind.read_one(at, value) != 0)) {
+      return std::string(" the ") + kind.name + " batch at byte " + std::to_string(at - begin) +
+             " of list " + std::to_string(task) + " stops wrongly";
+    }
+    if (count < most) {
+      const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+      if (lf == nullptr) break;
+      at = static_cast<const char*>(lf) + 1;
+    }
+  }
+  return "";
+}
+
+std::string CheckNumberBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kNumberList, task, window);
+}
+
+std::string CheckBlockBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kBlockList, task, window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,13 +953,21 @@ int main(int argc, char** argv) {
               tavrix::PlainQuadSsse3Available() ? "is checked too" : "is absent on this processor");
   std::fflush(stdout);
   const std::uint64_t all = std::uint64_t{1} << 32;
-  bool agree = RunStage("all 2^32 quads, LF and a sample in CR LF", all / kQuadsPerTask, threads,
-                        CheckQuads) &&
-               RunStage("every 1-3 digit field string in each place", 4 * kFieldStrings.size(),
-                        threads, CheckFieldStrings) &&
-               RunStage("134,217,728 near misses", 128, threads, CheckNearMisses) &&
-               RunStage("batches over 4,096 lists of 64 KiB", 4096, threads, CheckBatches) &&
-               RunStage("the number writer on all 2^32 values", all / kNumbersPerTask, threads,
-                        CheckNumbers);
+  bool agree =
+      RunStage("all 2^32 quads, LF and a sample in CR LF", all / kQuadsPerTask, threads,
+               CheckQuads) &&
+      RunStage("every 1-3 digit field string in each place", 4 * kFieldStrings.size(), threads,
+               CheckFieldStrings) &&
+      RunStage("134,217,728 near misses", 128, threads, CheckNearMisses) &&
+      RunStage("batches over 4,096 lists of 64 KiB", 4096, threads, CheckBatches) &&
+      RunStage("the number writer on all 2^32 values", all / kNumbersPerTask, threads,
+               CheckNumbers) &&
+      RunStage("all 2^32 numbers, LF and a sample in CR LF; their dotted lines",
+               all / kQuadsPerTask, threads, CheckAllNumbers) &&
+      RunStage("134,217,728 number near misses", 128, threads, CheckNumberMisses) &&
+      RunStage("67,108,864 blocks and near misses", 64, threads, CheckBlocks) &&
+      RunStage("number batches over 4,096 lists of 64 KiB", 4096, threads, CheckNumberBatches) &&
+      RunStage("block batches over 4,096 lists of 64 KiB", 4096, threads, CheckBlockBatches) &&
+      RunStage("the block lines' writer on 16,777,216 pairs", 64, threads, CheckPairLines);
   return agree ? 0 : 1;
 }
