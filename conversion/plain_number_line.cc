@@ -1,5 +1,7 @@
 #include "conversion/plain_number_line.h"
 
+#include "conversion/plain_lines.h"
+
 namespace tavrix {
 
 namespace {
@@ -33,15 +35,7 @@ std::size_t ReadPlainNumberLine(const char* at, std::uint32_t* value) { return R
 
 std::size_t ReadPlainNumberLines(const char* at, const char* end, std::uint32_t* values,
                                  std::size_t most, const char** next) {
-  std::size_t count = 0;
-  while (count < most && static_cast<std::size_t>(end - at) >= kPlainNumberWindow) {
-    const std::size_t taken = ReadOne(at, values + count);
-    if (taken == 0) break;
-    at += taken;
-    ++count;
-  }
-  *next = at;
-  return count;
+  return ReadLineByLine(at, end, kPlainNumberWindow, 1, values, 0, most, next, ReadOne);
 }
 
 }  // namespace tavrix

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "conversion/plain_lines.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -252,43 +254,6 @@ __attribute__((target("ssse3"))) inline std::uint64_t LineFeeds(const char* at) 
 #define TAVRIX_ALIGN_STACK
 #endif
 
-// The line feeds of 64 bytes at a time are found first, so that each line's start is known
-// before the line before it is read, and the lines' reads overlap; the last bytes before end, where
-// 64 no longer fit, are read line by line.
-__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadManySsse3(
-    const char* at, const char* end, std::uint32_t* values, std::size_t most, const char** next) {
-  std::size_t count = 0;
-  const char* chunk = at;
-  std::uint64_t feeds = end - chunk >= 64 ? LineFeeds(chunk) : 0;
-  while (count < most) {
-    while (feeds == 0) {
-      chunk += 64;
-      if (end - chunk < 64) goto line_by_line;
-      feeds = LineFeeds(chunk);
-    }
-    {
-      const char* const lf = chunk + __builtin_ctzll(feeds);
-      feeds &= feeds - 1;
-      if (static_cast<std::size_t>(end - at) < kPlainQuadWindow ||
-          !ReadEndedSsse3(at, static_cast<std::size_t>(lf - at), values + count)) {
-        *next = at;
-        return count;
-      }
-      at = lf + 1;
-      ++count;
-    }
-  }
-line_by_line:
-  while (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
-    const std::size_t taken = ReadOneSsse3(at, values + count);
-    if (taken == 0) break;
-    at += taken;
-    ++count;
-  }
-  *next = at;
-  return count;
-}
-
 // The block at line whose LF is the first at line + lf: the quad ends at the first byte that is
 // neither a digit nor a point, its "/"; between it and the LF, or a CR right before it, stand 1 or
 // 2 digits. The prefix is read back from the line's end, which the LF gives, not from the "/",
@@ -323,40 +288,67 @@ __attribute__((target("ssse3"))) inline bool ReadEndedBlockSsse3(const char* lin
   return true;
 }
 
-// As ReadManySsse3, for blocks.
-__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadBlocksSsse3(
-    const char* at, const char* end, std::uint32_t* bounds, std::size_t most, const char** next) {
+// The two forms of plain line that the SSSE3 batches read, each with its window and its values
+// a line: a plain quad (its value) and a plain block (its first and last number).
+struct QuadLinesSsse3 {
+  static constexpr std::size_t kWindow = kPlainQuadWindow;
+  static constexpr std::size_t kValues = 1;
+  __attribute__((target("ssse3"))) static bool Ended(const char* line, std::size_t lf,
+                                                     std::uint32_t* out) {
+    return ReadEndedSsse3(line, lf, out);
+  }
+  __attribute__((target("ssse3"))) static std::size_t One(const char* line, std::uint32_t* out) {
+    return ReadOneSsse3(line, out);
+  }
+};
+
+struct BlockLinesSsse3 {
+  static constexpr std::size_t kWindow = kPlainBlockWindow;
+  static constexpr std::size_t kValues = 2;
+  __attribute__((target("ssse3"))) static bool Ended(const char* line, std::size_t lf,
+                                                     std::uint32_t* out) {
+    AddressRange range;
+    if (!ReadEndedBlockSsse3(line, lf, &range)) return false;
+    out[0] = range.first;
+    out[1] = range.last;
+    return true;
+  }
+  __attribute__((target("ssse3"))) static std::size_t One(const char* line, std::uint32_t* out) {
+    AddressRange range;
+    const std::size_t taken = ReadBlockSsse3(line, &range);
+    if (taken != 0) {
+      out[0] = range.first;
+      out[1] = range.last;
+    }
+    return taken;
+  }
+};
+
+// The line feeds of 64 bytes at a time are found first, so that each line's start is known
+// before the line before it is read, and the lines' reads overlap; the last bytes before end, where
+// 64 no longer fit, are read line by line.
+template <class Lines>
+__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadLinesSsse3(
+    const char* at, const char* end, std::uint32_t* values, std::size_t most, const char** next) {
   std::size_t count = 0;
-  AddressRange range;
   const char* chunk = at;
   std::uint64_t feeds = end - chunk >= 64 ? LineFeeds(chunk) : 0;
   while (count < most) {
     while (feeds == 0) {
       chunk += 64;
-      if (end - chunk < 64) goto line_by_line;
+      if (end - chunk < 64) {
+        return ReadLineByLine(at, end, Lines::kWindow, Lines::kValues, values, count, most, next,
+                              Lines::One);
+      }
       feeds = LineFeeds(chunk);
     }
-    {
-      const char* const lf = chunk + __builtin_ctzll(feeds);
-      feeds &= feeds - 1;
-      if (static_cast<std::size_t>(end - at) < kPlainBlockWindow ||
-          !ReadEndedBlockSsse3(at, static_cast<std::size_t>(lf - at), &range)) {
-        *next = at;
-        return count;
-      }
-      bounds[2 * count] = range.first;
-      bounds[2 * count + 1] = range.last;
-      at = lf + 1;
-      ++count;
+    const char* const lf = chunk + __builtin_ctzll(feeds);
+    feeds &= feeds - 1;
+    if (static_cast<std::size_t>(end - at) < Lines::kWindow ||
+        !Lines::Ended(at, static_cast<std::size_t>(lf - at), values + Lines::kValues * count)) {
+      break;
     }
-  }
-line_by_line:
-  while (count < most && static_cast<std::size_t>(end - at) >= kPlainBlockWindow) {
-    const std::size_t taken = ReadBlockSsse3(at, &range);
-    if (taken == 0) break;
-    bounds[2 * count] = range.first;
-    bounds[2 * count + 1] = range.last;
-    at += taken;
+    at = lf + 1;
     ++count;
   }
   *next = at;
@@ -374,33 +366,15 @@ bool HasSsse3() { return false; }
 
 #endif
 
-std::size_t ReadManyPortable(const char* at, const char* end, std::uint32_t* values,
-                             std::size_t most, const char** next) {
-  std::size_t count = 0;
-  while (count < most && static_cast<std::size_t>(end - at) >= kPlainQuadWindow) {
-    std::size_t taken = ReadOnePortable(at, values + count);
-    if (taken == 0) break;
-    at += taken;
-    ++count;
-  }
-  *next = at;
-  return count;
-}
-
-std::size_t ReadBlocksPortable(const char* at, const char* end, std::uint32_t* bounds,
-                               std::size_t most, const char** next) {
-  std::size_t count = 0;
+// A plain block's first and last number, as the batches store them.
+std::size_t ReadBlockValuesPortable(const char* line, std::uint32_t* out) {
   AddressRange range;
-  while (count < most && static_cast<std::size_t>(end - at) >= kPlainBlockWindow) {
-    const std::size_t taken = ReadBlockPortable(at, &range);
-    if (taken == 0) break;
-    bounds[2 * count] = range.first;
-    bounds[2 * count + 1] = range.last;
-    at += taken;
-    ++count;
+  const std::size_t taken = ReadBlockPortable(line, &range);
+  if (taken != 0) {
+    out[0] = range.first;
+    out[1] = range.last;
   }
-  *next = at;
-  return count;
+  return taken;
 }
 
 }  // namespace
@@ -429,9 +403,9 @@ bool PlainQuadSsse3Available() {
 std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* values, std::size_t most,
                            const char** next) {
 #ifdef TAVRIX_PLAIN_QUAD_SSSE3
-  if (PlainQuadSsse3Available()) return ReadManySsse3(at, end, values, most, next);
+  if (PlainQuadSsse3Available()) return ReadLinesSsse3<QuadLinesSsse3>(at, end, values, most, next);
 #endif
-  return ReadManyPortable(at, end, values, most, next);
+  return ReadLineByLine(at, end, kPlainQuadWindow, 1, values, 0, most, next, ReadOnePortable);
 }
 
 std::size_t ReadPlainBlockPortable(const char* at, AddressRange* range) {
@@ -452,9 +426,11 @@ std::size_t ReadPlainBlockSsse3(const char* at, AddressRange* range) {
 std::size_t ReadPlainBlocks(const char* at, const char* end, std::uint32_t* bounds,
                             std::size_t most, const char** next) {
 #ifdef TAVRIX_PLAIN_QUAD_SSSE3
-  if (PlainQuadSsse3Available()) return ReadBlocksSsse3(at, end, bounds, most, next);
+  if (PlainQuadSsse3Available())
+    return ReadLinesSsse3<BlockLinesSsse3>(at, end, bounds, most, next);
 #endif
-  return ReadBlocksPortable(at, end, bounds, most, next);
+  return ReadLineByLine(at, end, kPlainBlockWindow, 2, bounds, 0, most, next,
+                        ReadBlockValuesPortable);
 }
 
 }  // namespace tavrix
