@@ -381,67 +381,6 @@ std::string CheckNearMisses(std::uint64_t task, const Window& window) {
   return "";
 }
 
-// A list of plain quads (LF and CR LF) with a near miss among them now and then, read in batches
-// as the list mode reads it: every batch's lines and values must be the portable reader's line by
-// line, and a batch must stop only at a line that is no plain quad, or within a window of the end.
-std::string CheckBatches(std::uint64_t task, const Window& window) {
-  std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + 5);
-  std::string list;
-  while (list.size() < kListBytes - 64) {
-    const std::uint32_t v = static_cast<std::uint32_t>(random());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      list.append(kFields.text[v >> shift & 0xFF], kFields.length[v >> shift & 0xFF]);
-      if (shift > 0) list += '.';
-    }
-    switch (random() % 16) {
-      case 0:
-        list += "\r\n";
-        break;
-      case 1:
-        for (int k = static_cast<int>(random() % 24); k > 0; --k) list += AlphabetByte(random);
-        list += '\n';
-        break;
-      default:
-        list += '\n';
-        break;
-    }
-  }
-  list.resize(kListBytes - random() % 64);
-  char* const begin = window.end() - list.size();
-  std::memcpy(begin, list.data(), list.size());
-  const char* at = begin;
-  const char* const end = window.end();
-  std::uint32_t values[256];
-  while (static_cast<std::size_t>(end - at) >= tavrix::kPlainQuadWindow) {
-    const std::size_t most = 1 + random() % 256;
-    const char* next = nullptr;
-    const std::size_t count = tavrix::ReadPlainQuads(at, end, values, most, &next);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::uint32_t value = 0;
-      const std::size_t taken = tavrix::ReadPlainQuadPortable(at, &value);
-      if (taken == 0 || value != values[i]) {
-        return " the batch at byte " + std::to_string(at - begin) + " of list " +
-               std::to_string(task) + ": " + Shown(std::string_view(at, tavrix::kPlainQuadWindow)) +
-               " read as " + std::to_string(values[i]);
-      }
-      at += taken;
-    }
-    std::uint32_t value = 0;
-    if (next != at ||
-        (count < most && static_cast<std::size_t>(end - at) >= tavrix::kPlainQuadWindow &&
-         tavrix::ReadPlainQuadPortable(at, &value) != 0)) {
-      return " the batch at byte " + std::to_string(at - begin) + " of list " +
-             std::to_string(task) + " stops wrongly";
-    }
-    if (count < most) {
-      const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-      if (lf == nullptr) break;
-      at = static_cast<const char*>(lf) + 1;
-    }
-  }
-  return "";
-}
-
 constexpr std::uint64_t kNumbersPerTask = std::uint64_t{1} << 22;
 
 std::string CheckNumbers(std::uint64_t task, const Window&) {
@@ -838,12 +777,28 @@ std::string CheckPairLines(std::uint64_t task, const Window&) {
 // not take, or within a window of the end.
 struct ListKind {
   const char* name;
+  std::uint64_t seed;
   std::size_t window;
   std::size_t values;  // a line's
   std::string (*plain_line)(std::mt19937_64&);
+  char (*junk_byte)(std::mt19937_64&);  // the bytes of a near miss after a plain line
   std::size_t (*read_one)(const char*, std::uint32_t*);
   std::size_t (*read_batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
 };
+
+std::string PlainQuadText(std::mt19937_64& random) {
+  const std::uint32_t v = static_cast<std::uint32_t>(random());
+  std::string line;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    line.append(kFields.text[v >> shift & 0xFF], kFields.length[v >> shift & 0xFF]);
+    if (shift > 0) line += '.';
+  }
+  return line;
+}
+
+char SlashOrAlphabetByte(std::mt19937_64& random) {
+  return random() % 8 == 0 ? '/' : AlphabetByte(random);
+}
 
 std::string PlainNumberText(std::mt19937_64& random) {
   const std::uint32_t v = static_cast<std::uint32_t>(random() >> (random() % 32));
@@ -867,14 +822,33 @@ std::size_t ReadOneBlock(const char* at, std::uint32_t* bounds) {
   return taken;
 }
 
-const ListKind kNumberList = {
-    "number",        tavrix::kPlainNumberWindow,  1,
-    PlainNumberText, tavrix::ReadPlainNumberLine, tavrix::ReadPlainNumberLines};
-const ListKind kBlockList = {"block",      tavrix::kPlainBlockWindow, 2, PlainBlockText,
-                             ReadOneBlock, tavrix::ReadPlainBlocks};
+const ListKind kQuadList = {"quad",
+                            5,
+                            tavrix::kPlainQuadWindow,
+                            1,
+                            PlainQuadText,
+                            AlphabetByte,
+                            tavrix::ReadPlainQuadPortable,
+                            tavrix::ReadPlainQuads};
+const ListKind kNumberList = {"number",
+                              17,
+                              tavrix::kPlainNumberWindow,
+                              1,
+                              PlainNumberText,
+                              SlashOrAlphabetByte,
+                              tavrix::ReadPlainNumberLine,
+                              tavrix::ReadPlainNumberLines};
+const ListKind kBlockList = {"block",
+                             17,
+                             tavrix::kPlainBlockWindow,
+                             2,
+                             PlainBlockText,
+                             SlashOrAlphabetByte,
+                             ReadOneBlock,
+                             tavrix::ReadPlainBlocks};
 
 std::string CheckListBatches(const ListKind& kind, std::uint64_t task, const Window& window) {
-  std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + 17);
+  std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + kind.seed);
   std::string list;
   while (list.size() < kListBytes - 64) {
     list += kind.plain_line(random);
@@ -883,9 +857,7 @@ std::string CheckListBatches(const ListKind& kind, std::uint64_t task, const Win
         list += "\r\n";
         break;
       case 1:
-        for (int k = static_cast<int>(random() % 24); k > 0; --k) {
-          list += random() % 8 == 0 ? '/' : AlphabetByte(random);
-        }
+        for (int k = static_cast<int>(random() % 24); k > 0; --k) list += kind.junk_byte(random);
         list += '\n';
         break;
       default:
@@ -928,6 +900,12 @@ std::string CheckListBatches(const ListKind& kind, std::uint64_t task, const Win
     }
   }
   return "";
+}
+
+// A list of plain quads (LF and CR LF) with a near miss among them now and then, read in batches
+// as the list mode reads it.
+std::string CheckBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kQuadList, task, window);
 }
 
 std::string CheckNumberBatches(std::uint64_t task, const Window& window) {
