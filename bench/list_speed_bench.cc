@@ -14,7 +14,6 @@
 //
 //   tavrix_list_speed_bench [--rounds N]
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 
 #include "executable_copy.h"
 #include "median.h"
+#include "timed_run.h"
 
 extern char** environ;
 
@@ -59,20 +59,10 @@ double RunOnce(const std::vector<std::string>& command, const std::string& input
     out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   if (in < 0 || out < 0 || error < 0) Die("cannot open the run's files");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in, 0);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  posix_spawn_file_actions_adddup2(&actions, error, 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   std::thread drain;
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
-    Die("cannot start " + command[0]);
-  }
+  const pid_t pid = StartInSession(argv.data(), in, out, error);
+  if (pid < 0) Die("cannot start " + command[0]);
   if (output.empty()) {
     close(pipe_ends[1]);
     drain = std::thread([read_end = pipe_ends[0], captured] {
@@ -84,12 +74,9 @@ double RunOnce(const std::vector<std::string>& command, const std::string& input
       }
     });
   }
-  int status = 0;
-  const bool exited = waitpid(pid, &status, 0) == pid;
+  const bool succeeded = ExitedWithSuccess(pid);
   if (drain.joinable()) drain.join();
   const auto stop = std::chrono::steady_clock::now();
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   close(in);
   close(error);
   if (output.empty()) {
@@ -97,7 +84,7 @@ double RunOnce(const std::vector<std::string>& command, const std::string& input
   } else {
     close(out);
   }
-  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!succeeded) {
     std::fprintf(stderr, "tavrix_list_speed_bench: %s did not exit with status 0\n",
                  command[0].c_str());
     std::exit(1);
@@ -112,16 +99,10 @@ long PeakKib(const std::string& tool, const std::string& list, long lines) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) Die("pipe");
   int error = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, error, 2);
   char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("/b"), const_cast<char*>("-"),
                   nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) Die("cannot start");
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = StartInSession(argv, in[0], out[1], error);
+  if (pid < 0) Die("cannot start");
   close(in[0]);
   close(out[1]);
   close(error);

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-double TimedRun(char* const* argv, int input, int output, int error) {
+pid_t StartInSession(char* const* argv, int input, int output, int error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, 0);
@@ -14,14 +14,23 @@ double TimedRun(char* const* argv, int input, int output, int error) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ);
-  int status = 0;
-  bool exited = failed == 0 && waitpid(pid, &status, 0) == pid;
-  auto stop = std::chrono::steady_clock::now();
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return failed == 0 ? pid : -1;
+}
+
+bool ExitedWithSuccess(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double TimedRun(char* const* argv, int input, int output, int error) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = StartInSession(argv, input, output, error);
+  bool succeeded = pid >= 0 && ExitedWithSuccess(pid);
+  auto stop = std::chrono::steady_clock::now();
+  if (!succeeded) return -1;
   return std::chrono::duration<double>(stop - start).count();
 }

@@ -1,7 +1,15 @@
 // One run of a program, timed as a whole process, for the whole-process benchmarks.
 #pragma once
 
+#include <sys/types.h>
+
 // Starts the program (argv[0], a path) in a session of its own with the three descriptors as its
-// standard input, output and error, waits for it and gives its wall time in seconds; -1 when it
-// could not start or did not exit with status 0.
+// standard input, output and error; gives its process id, or -1 when it could not start.
+pid_t StartInSession(char* const* argv, int input, int output, int error);
+
+// Waits for the process; true when it exited with status 0.
+bool ExitedWithSuccess(pid_t pid);
+
+// Runs the program as StartInSession starts it, waits for it and gives its wall time in seconds;
+// -1 when it could not start or did not exit with status 0.
 double TimedRun(char* const* argv, int input, int output, int error);
