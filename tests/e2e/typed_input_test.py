@@ -23,7 +23,6 @@ import tmux_driver  # noqa: E402
 from vt import ATTRIBUTES_ANSWER, QUERIES, cursor_report  # noqa: E402
 
 TOOL = ""
-RELAY = os.path.join(HARNESS, "relay.py")
 REPORT = cursor_report(3, 5)
 MOVE_TO_REPORT = b"\x1b[3;5H"
 SIZES = (1, 1023, 1025, 4095, 4096, 10000)
@@ -206,9 +205,7 @@ class TmuxTest(unittest.TestCase):
             started, ended, out = (os.path.join(work, n) for n in ("started", "ended", "out"))
             script = (f"touch {started}; {'sleep 0.8; ' if when == 'ahead' else ''}{runs}; "
                       f"touch {ended}; head -c {len(keys)} > {out}; sleep 600")
-            if each_way is not None:
-                script = (f"/usr/bin/python3 {shlex.quote(RELAY)} {each_way} sh -c " +
-                          shlex.quote(script))
+            script = tmux_driver.over_slow_link(script, each_way)
             keys_file = os.path.join(work, "keys")
             with open(keys_file, "wb") as f:
                 f.write(keys)
@@ -216,9 +213,7 @@ class TmuxTest(unittest.TestCase):
                 deadline = time.monotonic() + 20
 
                 def wait_for(done, what):
-                    while not done():
-                        self.assertLess(time.monotonic(), deadline, what)
-                        time.sleep(0.01)
+                    tmux_driver.wait_for(done, what, deadline)
 
                 wait_for(lambda: os.path.exists(started), "the shell did not start")
                 time.sleep(0.3 if when == "ahead" else 0.15)

@@ -25,7 +25,6 @@ from vt import (ATTRIBUTES_ANSWER, INSERT_MODE, ORIGIN_MODE, QUERIES, RESET, SET
 
 TOOL = ""
 VERSION = ""
-RELAY = os.path.join(HARNESS, "relay.py")
 REPORT = cursor_report(3, 5)
 MOVE_TO_REPORT = b"\x1b[3;5H"
 SHIFT_F3 = cursor_report(1, 2)  # a key that looks like the terminal's report
@@ -228,16 +227,12 @@ class TmuxTest(unittest.TestCase):
             started, ended = os.path.join(work, "started"), os.path.join(work, "ended")
             script = (f"touch {started}; {'sleep 1; ' if ahead else ''}{tool('/b', 'x')}; "
                       f"touch {ended}; read line; printf 'got[%s]\\n' \"$line\"; sleep 600")
-            if each_way is not None:
-                script = (f"/usr/bin/python3 {shlex.quote(RELAY)} {each_way} sh -c " +
-                          shlex.quote(script))
+            script = tmux_driver.over_slow_link(script, each_way)
             with self.server.session(script, 60, 8) as name:
                 deadline = time.monotonic() + 20
 
                 def wait_for(done, what):
-                    while not done():
-                        self.assertLess(time.monotonic(), deadline, what)
-                        time.sleep(0.01)
+                    tmux_driver.wait_for(done, what, deadline)
 
                 wait_for(lambda: os.path.exists(started), "the shell did not start")
                 if ahead:

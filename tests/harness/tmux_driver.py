@@ -13,6 +13,24 @@ import time
 
 # A UTF-8 locale for tmux and the panes, whatever the tests themselves run under.
 UTF8 = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+# The relay that stands between a pane and its shell, delaying both ways.
+RELAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "relay.py")
+
+
+def over_slow_link(script, each_way):
+    """The shell script as a pane runs it behind the relay, over a link that delays each way by
+    each_way seconds; the script itself when each_way is None."""
+    if each_way is None:
+        return script
+    return f"/usr/bin/python3 {shlex.quote(RELAY)} {each_way} sh -c " + shlex.quote(script)
+
+
+def wait_for(done, what, deadline):
+    """Polls done() until it holds; fails with what once the monotonic deadline has passed."""
+    while not done():
+        if time.monotonic() >= deadline:
+            raise AssertionError(what)
+        time.sleep(0.01)
 
 
 class Pane:
