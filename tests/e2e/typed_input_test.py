@@ -8,7 +8,6 @@ does; the list mode shows what is typed during the banner's wait; 8-bit answers 
 Usage: typed_input_test.py TAVRIX VERSION
 """
 import os
-import select
 import shlex
 import sys
 import tempfile
