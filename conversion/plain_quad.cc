@@ -336,23 +336,24 @@ __attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadLinesSsse3(
   while (count < most) {
     while (feeds == 0) {
       chunk += 64;
-      if (end - chunk < 64) {
-        return ReadLineByLine(at, end, Lines::kWindow, Lines::kValues, values, count, most, next,
-                              Lines::One);
-      }
+      if (end - chunk < 64) goto line_by_line;
       feeds = LineFeeds(chunk);
     }
-    const char* const lf = chunk + __builtin_ctzll(feeds);
-    feeds &= feeds - 1;
-    if (static_cast<std::size_t>(end - at) < Lines::kWindow ||
-        !Lines::Ended(at, static_cast<std::size_t>(lf - at), values + Lines::kValues * count)) {
-      break;
+    {
+      const char* const lf = chunk + __builtin_ctzll(feeds);
+      feeds &= feeds - 1;
+      if (static_cast<std::size_t>(end - at) < Lines::kWindow ||
+          !Lines::Ended(at, static_cast<std::size_t>(lf - at), values + Lines::kValues * count)) {
+        *next = at;
+        return count;
+      }
+      at = lf + 1;
+      ++count;
     }
-    at = lf + 1;
-    ++count;
   }
-  *next = at;
-  return count;
+line_by_line:
+  return ReadLineByLine(at, end, Lines::kWindow, Lines::kValues, values, count, most, next,
+                        Lines::One);
 }
 
 bool HasSsse3() {
