@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The built tool's other directions, `/r NUMBER` (the dotted form) and `/c BLOCK` (the block's
-first and last numbers), as single runs and as lists, with standard output to a file or a pipe.
+first and last numbers), as single runs and as lists, and `--version`, with standard output to a
+file or a pipe.
 
 Single runs: a table of cases, the bytes on standard output and status 0 (an invalid operand
 leaves standard output empty; its message goes to a console only). Lists: `/r -` on 20,000 random
@@ -57,6 +58,11 @@ CASES = [
     (["/r", "1", "/?"], ""),
     (["/c", "-h"], ""),
     (["/b", "1.2.3.4", "/r"], "16909060\n"),
+    # "--version" where the address would stand: the version line alone; a help switch wins.
+    (["--version"], "Tavrix.exe converter version 1.0.1.2\n"),
+    (["/b", "--VERSION", "1.2.3.4"], "Tavrix.exe converter version 1.0.1.2\n"),
+    (["--version", "/?"], ""),
+    (["1.2.3.4", "--version"], "16909060\n"),
 ]
 
 
