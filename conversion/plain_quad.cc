@@ -253,6 +253,9 @@ __attribute__((target("ssse3"))) inline std::uint64_t LineFeeds(const char* at) 
 #else
 #define TAVRIX_ALIGN_STACK
 #endif
+// An SSSE3 entry point, callable from any caller: one macro, since clang-format 21 (unlike 14 and
+// 19) breaks a declaration after an attribute macro that follows another attribute.
+#define TAVRIX_SSSE3_ENTRY __attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK
 
 // The block at line whose LF is the first at line + lf: the quad ends at the first byte that is
 // neither a digit nor a point, its "/"; between it and the LF, or a CR right before it, stand 1 or
@@ -385,8 +388,7 @@ std::size_t ReadPlainQuadPortable(const char* at, std::uint32_t* value) {
 }
 
 #ifdef TAVRIX_PLAIN_QUAD_SSSE3
-__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadPlainQuadSsse3(
-    const char* at, std::uint32_t* value) {
+TAVRIX_SSSE3_ENTRY std::size_t ReadPlainQuadSsse3(const char* at, std::uint32_t* value) {
   return ReadOneSsse3(at, value);
 }
 #else
@@ -414,8 +416,7 @@ std::size_t ReadPlainBlockPortable(const char* at, AddressRange* range) {
 }
 
 #ifdef TAVRIX_PLAIN_QUAD_SSSE3
-__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadPlainBlockSsse3(
-    const char* at, AddressRange* range) {
+TAVRIX_SSSE3_ENTRY std::size_t ReadPlainBlockSsse3(const char* at, AddressRange* range) {
   return ReadBlockSsse3(at, range);
 }
 #else
