@@ -187,7 +187,8 @@ BOOL SetConsoleCursorInfo(HANDLE handle, const CONSOLE_CURSOR_INFO*) {
   return IsTerminal(handle) ? TRUE : FALSE;
 }
 
-// Writes every byte, after the drawing held back, which must come first. A short write goes on with
+// Writes every byte, after the drawing held back, which must come first (in the same write, on
+// the terminal that it is for). A short write goes on with
 // the rest; a descriptor left non-blocking by another program (an event loop's pipe) is waited on
 // until it takes more. A failed write, or one that takes nothing, leaves a nonzero last-error
 // value.
@@ -199,8 +200,18 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
   }
-  posix::FlushDisplay();
   const char* next = static_cast<const char*>(bytes);
+  switch (posix::WriteWithDrawing(fd, next, count)) {
+    case posix::Together::kSent:
+      if (written != nullptr) *written = count;
+      EndIfInterrupted();
+      return TRUE;
+    case posix::Together::kFailed:
+      last_error = WriteErrorCode(errno);
+      return FALSE;
+    case posix::Together::kNot:
+      break;
+  }
   DWORD done = 0;
   while (done < count) {
     ssize_t wrote = write(fd, next + done, count - done);

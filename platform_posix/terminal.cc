@@ -1,6 +1,5 @@
 #include "platform_posix/terminal.h"
 
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,14 +20,6 @@ posix::Terminal terminal = {};
 // The drawing held back until FlushDisplay writes it in one go.
 tavrix::Text drawing;
 
-// The terminal device behind a descriptor.
-bool DeviceOf(int fd, dev_t* device) {
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
-  *device = status.st_rdev;
-  return true;
-}
-
 // True when TERM names a terminal that takes VT sequences: set, and not "dumb".
 bool TermTakesSequences() {
   const char* term = std::getenv("TERM");
@@ -40,11 +31,10 @@ bool TermTakesSequences() {
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
 // Sets up the terminal record for a terminal met for the first time.
-void SetUp(int fd, dev_t device, tcflag_t output_flags) {
+void SetUp(int fd, tcflag_t output_flags) {
   terminal = posix::Terminal{};
   terminal.known = true;
   terminal.fd = fd;
-  terminal.device = device;
   terminal.vt = TermTakesSequences() && InForeground(fd);
   terminal.lf_returns = (output_flags & OPOST) != 0 && (output_flags & ONLCR) != 0;
   terminal.colours = -1;
@@ -58,17 +48,13 @@ Terminal* TerminalOf(HANDLE handle) {
   int fd = FdOf(handle);
   if (terminal.known && fd == terminal.fd) return &terminal;
   tcflag_t output_flags = 0;
-  dev_t device;
-  if (fd < 0 || !IsTerminal(fd, &output_flags) || !DeviceOf(fd, &device)) {
+  if (fd < 0 || !IsTerminal(fd, &output_flags)) {
     os::SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (terminal.known && terminal.device == device) {
-    terminal.fd = fd;
-  } else {
-    FlushDisplay();
-    SetUp(fd, device, output_flags);
-  }
+  // Another descriptor: the drawing held back for the one before goes out first.
+  FlushDisplay();
+  SetUp(fd, output_flags);
   return &terminal;
 }
 
@@ -78,12 +64,18 @@ void AddToDrawing(Terminal& record, const tavrix::Text& bytes) {
   drawing += bytes;
 }
 
-void FlushDisplay() {
-  if (drawing.empty()) return;
+void FlushDisplay() { WriteWithDrawing(-1, nullptr, 0); }
+
+Together WriteWithDrawing(int fd, const char* bytes, std::size_t count) {
+  if (drawing.empty()) return Together::kNot;
   if (terminal.vt) drawing += kEndDrawing;
-  WriteAll(terminal.fd, drawing.data(), drawing.size());
+  bool with_bytes = fd == terminal.fd && count > 0;
+  bool sent = WriteAll(terminal.fd, drawing.data(), drawing.size(), with_bytes ? bytes : nullptr,
+                       with_bytes ? count : 0);
   drawing.clear();
   terminal.colours = -1;
+  if (!with_bytes) return Together::kNot;
+  return sent ? Together::kSent : Together::kFailed;
 }
 
 }  // namespace posix

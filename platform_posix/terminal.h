@@ -6,8 +6,6 @@
 // or the run is not in the terminal's foreground, it is plain lines: glyphs, blanks and line ends.
 #pragma once
 
-#include <sys/types.h>
-
 #include "base/text.h"
 #include "platform/platform.h"
 
@@ -23,7 +21,6 @@ constexpr WORD kBufferAttribute = 7;
 struct Terminal {
   bool known;       // the terminal below has been set up
   int fd;           // the descriptor the display draws through
-  dev_t device;     // the terminal device behind it
   bool vt;          // it takes VT sequences: the stream is coloured
   bool lf_returns;  // it turns LF into CR LF (onlcr): a line feed also returns the cursor
   int x;            // the cursor, as the display placed it
@@ -45,5 +42,14 @@ void AddToDrawing(Terminal& terminal, const tavrix::Text& bytes);
 // back: before any other write of the process, so that output keeps its order, before a read,
 // and at exit.
 void FlushDisplay();
+
+// What became of the bytes given to WriteWithDrawing.
+enum class Together { kNot, kSent, kFailed };
+
+// Before the process's own write of `count` bytes to a descriptor: where that is the terminal
+// that the drawing held back is for, the drawing and the bytes go out in one write, the screen
+// first (kSent, or kFailed with errno set); anywhere else the drawing is written alone and the
+// bytes are left to the caller (kNot).
+Together WriteWithDrawing(int fd, const char* bytes, std::size_t count);
 
 }  // namespace posix

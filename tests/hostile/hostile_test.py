@@ -268,7 +268,8 @@ class SystemCalls(ToolTest):
                 self.assertEnded(run, 0)
                 calls = self.calls()
                 terminal_writes = self.count(calls, "write") + self.count(calls, "writev")
-                numbers = 2 if arguments == ["192.168.0.1"] else 0
+                # The number's digits go out with the screen; its line end alone.
+                numbers = 1 if arguments == ["192.168.0.1"] else 0
                 self.assertEqual(terminal_writes, screens + numbers, calls)
                 self.assertEqual(syscalls.terminal_touches(calls), [], calls)
                 self.assertLessEqual(self.count(calls, "openat", containing=pty_driver.TOOL), 1)
