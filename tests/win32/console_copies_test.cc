@@ -19,6 +19,7 @@
 #include <string>
 
 #include "console_driver.h"
+#include "platform_win32/console_copies.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ struct Kind {
 HANDLE console_input = nullptr;
 HANDLE console_output = nullptr;
 std::string program;
+// How often a list's Ctrl+Z had to be typed again.
+int ctrl_z_again = 0;
 
 // One copy under way.
 struct Copy {
@@ -97,7 +100,20 @@ void End(Copy& copy, bool type_list_end = true) {
   if (!copy.started || copy.ended) return;
   if (copy.kind->list && type_list_end) TypeListEnd(*copy.kind);
   if (copy.to_pipe) copy.written = copy.pipe.Drain();
-  copy.status = console_driver::WaitFor(copy.process, 10000);
+  // A copy started after a list turns line input off again (its set-up sets input mode 0): the
+  // list then reads its keys as they come, and only a read that begins with Ctrl+Z ends it. So
+  // Ctrl+Z is typed again, on its own, until it ends.
+  for (int again = 0; copy.kind->list && again < 8; ++again) {
+    if (WaitForSingleObject(copy.process.hProcess, 1000) != WAIT_TIMEOUT) break;
+    ++ctrl_z_again;
+    console_driver::Type(console_input, "\x1A\r");
+  }
+  if (WaitForSingleObject(copy.process.hProcess, 10000) == WAIT_TIMEOUT) {
+    // Never left behind: a copy that did not end is a failure, and one that still ran would
+    // keep every later copy from being the last.
+    TerminateProcess(copy.process.hProcess, 1234);
+  }
+  copy.status = console_driver::WaitFor(copy.process);
   copy.ended = true;
 }
 
@@ -169,6 +185,165 @@ bool StartAndSetUp(Copy& copy, const Kind& kind) {
   return copy.started && WaitForModes([&](Modes modes) { return SetUp(kind, modes); });
 }
 
+// The console's record, opened by this test as a copy of the tool opens it, and held open, so
+// that it stays when the copies end.
+class HeldRecord {
+ public:
+  HeldRecord() {
+    wchar_t name[kConsoleNameSize];
+    ConsoleObjectName(kConsoleRecordPrefix, name);
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(ConsoleRecord), name);
+    if (mapping_ != nullptr) {
+      record_ = static_cast<ConsoleRecord*>(
+          MapViewOfFile(mapping_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ConsoleRecord)));
+    }
+  }
+  // Emptied again for the copies that come after the case.
+  ~HeldRecord() {
+    if (record_ != nullptr) {
+      *record_ = ConsoleRecord{};
+      UnmapViewOfFile(record_);
+    }
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+  }
+  ConsoleRecord* get() const { return record_; }
+
+ private:
+  HANDLE mapping_ = nullptr;
+  ConsoleRecord* record_ = nullptr;
+};
+
+FILETIME CreationTime(HANDLE process) {
+  FILETIME created = {};
+  FILETIME exited;
+  FILETIME kernel;
+  FILETIME user;
+  GetProcessTimes(process, &created, &exited, &kernel, &user);
+  return created;
+}
+
+// A process that runs on no console, for as long as the case needs it: this program again.
+bool StartDetached(PROCESS_INFORMATION* process) {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string command_line = "\"" + std::string(path) + "\" --wait";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  *process = {};
+  return CreateProcessA(path, command_line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                        nullptr, nullptr, &startup, process) != 0;
+}
+
+// A record that copies left behind, and then a copy that runs alone to its end.
+struct LeftRecord {
+  const char* what;
+  // Fills the record in as the copies before left it; false when that cannot be done.
+  bool (*leave)(ConsoleRecord* record, Copy& before);
+  Modes expected;
+};
+
+// The modes that the copies set, as the console held them after the copies before.
+constexpr Modes kSetUpModes = {kSetUpInput, kSetUpOutput};
+
+bool KilledList(ConsoleRecord*, Copy& before) {
+  bool set_up = StartAndSetUp(before, kPairs[0].list);
+  Kill(before);
+  return set_up;
+}
+
+bool KilledSingle(ConsoleRecord*, Copy& before) {
+  bool set_up = StartAndSetUp(before, kPairs[0].single);
+  Kill(before);
+  return set_up;
+}
+
+// The copies before saved the user's modes; `copy` runs.
+bool RecordCopy(ConsoleRecord* record, RecordedCopy copy) {
+  record->modes[kInputSide] = {1, kUserModes.input, kSetUpInput};
+  record->modes[kScreenSide] = {1, kUserModes.output, kSetUpOutput};
+  record->copies[0] = copy;
+  record->copy_count = 1;
+  return console_driver::SetModes(console_input, console_output, kSetUpModes);
+}
+
+// The only copy in it ended, and its process id is now this test's: it must not count as
+// running, though a process with its id does.
+bool ReusedId(ConsoleRecord* record, Copy&) {
+  return RecordCopy(record, {GetCurrentProcessId(), FILETIME{1, 1}});
+}
+
+// The control: this test stands in the record as a copy that still runs, so the copy that
+// comes leaves the modes to it.
+bool StillRunning(ConsoleRecord* record, Copy&) {
+  return RecordCopy(record, {GetCurrentProcessId(), CreationTime(GetCurrentProcess())});
+}
+
+// A copy that runs on another console shares the record's name (consoles without a window do):
+// the copy that comes keeps out of that record and puts back what it found itself.
+bool OtherConsole(ConsoleRecord* record, Copy& before) {
+  if (!StartDetached(&before.process)) return false;
+  before.started = true;
+  before.kind = &kPairs[0].single;
+  bool recorded =
+      RecordCopy(record, {before.process.dwProcessId, CreationTime(before.process.hProcess)});
+  return console_driver::SetModes(console_input, console_output, kUserModes) && recorded;
+}
+
+const LeftRecord kLeftRecords[] = {
+    {"a list killed alone, the record kept: a copy that comes puts the user's modes back",
+     KilledList, kUserModes},
+    {"a single run killed alone, the record kept: a copy that comes puts the user's modes back",
+     KilledSingle, kUserModes},
+    {"the record's one copy ended and its id was given to another process: the user's modes "
+     "back",
+     ReusedId, kUserModes},
+    {"control, the record's one copy still runs: a copy that comes leaves the modes to it",
+     StillRunning, kSetUpModes},
+    {"the record's one copy runs on another console: a copy that comes puts back what it found",
+     OtherConsole, kUserModes},
+};
+
+int CheckLeftRecords() {
+  int failures = 0;
+  for (const LeftRecord& c : kLeftRecords) {
+    Copy before;
+    Copy after;
+    Modes left = {0, 0};
+    std::string detail;
+    bool answered = false;
+    {
+      HeldRecord held;
+      if (held.get() == nullptr) {
+        detail = "; no record to hold";
+      } else if (!c.leave(held.get(), before)) {
+        detail = "; the copies before did not leave the record";
+      } else {
+        Start(after, kPairs[0].single, false);
+        End(after);
+        answered = Answered(after, &detail);
+        left = ModesOf(console_input, console_output);
+        if (c.leave == OtherConsole && held.get()->copy_count != 1) {
+          answered = false;
+          detail += "; the other console's record was changed";
+        }
+      }
+      if (before.started && !before.ended) {
+        TerminateProcess(before.process.hProcess, 0);
+        console_driver::WaitFor(before.process);
+      }
+    }
+    bool ok = answered && left == c.expected;
+    std::printf("%s %s: input 0x%lX, output 0x%lX left%s\n", ok ? "ok  " : "FAIL", c.what,
+                static_cast<unsigned long>(left.input), static_cast<unsigned long>(left.output),
+                detail.c_str());
+    std::fflush(stdout);
+    failures += !ok;
+    console_driver::SetModes(console_input, console_output, kUserModes);
+  }
+  return failures;
+}
+
 int CheckOrders() {
   int failures = 0;
   for (const Pair& pair : kPairs) {
@@ -217,6 +392,7 @@ int CheckOrders() {
                   first.kind->what, killed.kind->what);
     failures += !Report(what, answered, detail);
   }
+  failures += CheckLeftRecords();
   return failures == 0 ? 0 : 1;
 }
 
@@ -246,10 +422,14 @@ int CheckMix(int groups) {
   for (int group = 0; group < groups; ++group) {
     int size = 2 + Draw(2);
     Copy copies[3];
+    std::string started;  // the group as it was started, for the report
     for (int i = 0; i < size; ++i) {
-      if (i > 0) Sleep(static_cast<DWORD>(Draw(26)));
+      DWORD apart = i > 0 ? static_cast<DWORD>(Draw(26)) : 0;
+      Sleep(apart);
       const Kind& kind = kMixKinds[Draw(kMixKindCount)];
       Start(copies[i], kind, !kind.list && Draw(2) == 0);
+      started += (i > 0 ? ", " + std::to_string(apart) + " ms later " : "") + kind.what +
+                 (copies[i].to_pipe ? " to a slow pipe" : "");
     }
     Sleep(static_cast<DWORD>(Draw(26)));
     for (int i = 0; i < size; ++i) {
@@ -263,7 +443,7 @@ int CheckMix(int groups) {
     if (!(left == kUserModes) || !answered) {
       changed += !(left == kUserModes);
       unanswered += !answered;
-      std::printf("FAIL group %d: input 0x%lX, output 0x%lX left%s\n", group,
+      std::printf("FAIL group %d (%s): input 0x%lX, output 0x%lX left%s\n", group, started.c_str(),
                   static_cast<unsigned long>(left.input), static_cast<unsigned long>(left.output),
                   detail.c_str());
       console_driver::SetModes(console_input, console_output, kUserModes);
@@ -273,9 +453,9 @@ int CheckMix(int groups) {
   }
   std::printf(
       "%s %d of %d groups of copies left the console's modes changed, %d had a copy that "
-      "did not answer (%lu ms)\n",
+      "did not answer (%lu ms; Ctrl+Z typed again %d times)\n",
       changed + unanswered == 0 ? "ok  " : "FAIL", changed, groups, unanswered,
-      static_cast<unsigned long>(GetTickCount() - began));
+      static_cast<unsigned long>(GetTickCount() - began), ctrl_z_again);
   std::fflush(stdout);
   return changed + unanswered == 0 ? 0 : 1;
 }
@@ -283,6 +463,10 @@ int CheckMix(int groups) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--wait") == 0) {
+    Sleep(30000);
+    return 0;
+  }
   if (argc < 3) {
     std::printf("usage: console_copies_test --orders Tavrix.exe | --mix Tavrix.exe N\n");
     return 2;
