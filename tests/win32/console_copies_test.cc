@@ -1,10 +1,11 @@
 // Copies of Tavrix.exe that overlap on one console, as commands started together or in the
 // background do, and the console's modes after them: the user's, whatever the order.
 //
-//   console_copies_test --orders Tavrix.exe
+//   console_copies_test --orders Tavrix.exe fatal_exit_probe.exe
 //     a list typed at the console beside a one-address run whose standard output is a slow pipe,
-//     in the four orders of start and end, for the address, /r, /c and a banner run; then copies
-//     killed in the middle (TerminateProcess).
+//     in the four orders of start and end, for the address, /r, /c and a banner run; copies
+//     killed in the middle (TerminateProcess); records that copies left behind; and the ways out
+//     beside a list: status 1, the fatal status 255, Ctrl+C.
 //   console_copies_test --mix Tavrix.exe N
 //     N groups of two or three copies of every kind (lists, single runs to the console and to
 //     slow pipes, banners, /r, /c), started 0 to 25 ms apart.
@@ -344,6 +345,113 @@ int CheckLeftRecords() {
   return failures;
 }
 
+// The fatal-exit probe: the tool's console set-up, then its fatal way out (status 255).
+std::string fatal_probe;
+
+// Waits for a copy that an interrupt ends; killed, and so failed, when it does not end.
+void AwaitInterrupted(Copy& copy) {
+  if (WaitForSingleObject(copy.process.hProcess, 10000) == WAIT_TIMEOUT) {
+    TerminateProcess(copy.process.hProcess, 1234);
+  }
+  copy.status = console_driver::WaitFor(copy.process);
+  copy.ended = true;
+}
+
+// Runs a program to its end in this console while a list reads, and checks its status.
+bool RunBesideList(const std::string& what, const std::string& arguments, HANDLE output,
+                   DWORD expected, std::string* detail) {
+  Copy list;
+  bool set_up = StartAndSetUp(list, kPairs[0].list);
+  PROCESS_INFORMATION process;
+  bool started = console_driver::StartWithHandles(what, arguments, console_input, output,
+                                                  console_output, &process);
+  DWORD status = started ? console_driver::WaitFor(process) : 1234;
+  End(list);
+  if (status != expected) {
+    *detail += "; the run beside the list ended with " + std::to_string(status);
+  }
+  return Answered(list, detail) && set_up && status == expected;
+}
+
+// A run whose output is lost (nobody reads its pipe): status 1.
+bool LostOutput(std::string* detail) {
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&reader, &writer, &inherit, 0)) return false;
+  CloseHandle(reader);
+  bool ok = RunBesideList(program, "/b 192.168.0.1", writer, 1, detail);
+  CloseHandle(writer);
+  return ok;
+}
+
+bool FatalExit(std::string* detail) {
+  return RunBesideList(fatal_probe, "", console_output, 255, detail);
+}
+
+// Ctrl+C typed at the console goes to every program on it: it ends the list, whose handler is
+// gone, and a single run goes on.
+bool Interrupt(const Kind* first, const Kind* second, std::string* detail) {
+  Copy copies[2];
+  bool set_up =
+      StartAndSetUp(copies[0], *first) && (second == nullptr || StartAndSetUp(copies[1], *second));
+  Sleep(50);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  bool ok = set_up;
+  for (Copy& copy : copies) {
+    if (!copy.started) continue;
+    if (copy.kind->list) {
+      AwaitInterrupted(copy);
+      if (copy.status == 1234) {
+        ok = false;
+        *detail += "; the list did not end on Ctrl+C";
+      }
+    } else {
+      End(copy);
+      ok = Answered(copy, detail) && ok;
+    }
+  }
+  return ok;
+}
+
+bool InterruptAlone(std::string* detail) { return Interrupt(&kPairs[0].list, nullptr, detail); }
+
+bool InterruptListFirst(std::string* detail) {
+  return Interrupt(&kPairs[0].list, &kPairs[0].single, detail);
+}
+
+bool InterruptSingleFirst(std::string* detail) {
+  return Interrupt(&kPairs[0].single, &kPairs[0].list, detail);
+}
+
+// Ways out of a copy beside a list: each case ends its copies; the modes after it.
+struct WayOut {
+  const char* what;
+  bool (*run)(std::string* detail);
+};
+
+const WayOut kWaysOut[] = {
+    {"a run whose output is lost (status 1) beside a list", LostOutput},
+    {"the fatal way out (status 255) beside a list", FatalExit},
+    {"Ctrl+C ends a list", InterruptAlone},
+    {"Ctrl+C ends a list that started before a one-address run", InterruptListFirst},
+    {"Ctrl+C ends a list that started after a one-address run", InterruptSingleFirst},
+};
+
+BOOL WINAPI KeepRunning(DWORD event) { return event == CTRL_C_EVENT; }
+
+int CheckWaysOut() {
+  // The test itself goes on after the Ctrl+C that it sends.
+  SetConsoleCtrlHandler(KeepRunning, TRUE);
+  int failures = 0;
+  for (const WayOut& c : kWaysOut) {
+    std::string detail;
+    bool answered = c.run(&detail);
+    failures += !Report(c.what, answered, detail);
+  }
+  return failures;
+}
+
 int CheckOrders() {
   int failures = 0;
   for (const Pair& pair : kPairs) {
@@ -393,6 +501,7 @@ int CheckOrders() {
     failures += !Report(what, answered, detail);
   }
   failures += CheckLeftRecords();
+  failures += CheckWaysOut();
   return failures == 0 ? 0 : 1;
 }
 
@@ -468,12 +577,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::printf("usage: console_copies_test --orders Tavrix.exe | --mix Tavrix.exe N\n");
+    std::printf(
+        "usage: console_copies_test --orders Tavrix.exe fatal_exit_probe.exe | "
+        "--mix Tavrix.exe N\n");
     return 2;
   }
   program = argv[2];
   if (!console_driver::OpenConsole(kUserModes, &console_input, &console_output)) return 1;
-  if (std::strcmp(argv[1], "--orders") == 0) return CheckOrders();
+  if (std::strcmp(argv[1], "--orders") == 0 && argc > 3) {
+    fatal_probe = argv[3];
+    return CheckOrders();
+  }
   if (std::strcmp(argv[1], "--mix") == 0 && argc > 3) return CheckMix(std::atoi(argv[3]));
   return 2;
 }

@@ -3,11 +3,11 @@
 test program starts them in its console and reads the console's modes back after each case.
 
 Usage: console_copies_test.py --wine-run SCRIPT --prefix DIR --program console_copies_test.exe
-           --exe Tavrix.exe --groups 500
+           --exe Tavrix.exe --fatal-exit-probe fatal_exit_probe.exe --groups 500
 
 It runs the program twice: --orders (a list and a single run in the four orders of start and
-end, copies killed in the middle, records that copies left behind), then --mix with the number
-of groups.
+end, copies killed in the middle, records that copies left behind, the ways out beside a list),
+then --mix with the number of groups.
 """
 import argparse
 import os
@@ -26,6 +26,8 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--program", required=True, help="console_copies_test.exe")
     parser.add_argument("--exe", required=True, help="Tavrix.exe")
+    parser.add_argument("--fatal-exit-probe", required=True,
+                        help="a program that sets up the console and ends through the fatal path")
     parser.add_argument("--groups", required=True, type=int)
     args = parser.parse_args()
 
@@ -35,11 +37,14 @@ def main():
     failures = 0
     try:
         # The mix starts some 1,300 copies, a tenth of a second or so each under wine.
-        for check, timeout in ((["--orders"], 300), (["--mix", str(args.groups)], 240 + args.groups)):
+        checks = ((["--orders", os.path.abspath(args.exe), os.path.abspath(args.fatal_exit_probe)],
+                   300),
+                  (["--mix", os.path.abspath(args.exe), str(args.groups)], 240 + args.groups))
+        for check, timeout in checks:
             command = " ".join(shlex.quote(part) for part in
                                [os.path.abspath(args.wine_run), "--prefix",
                                 os.path.abspath(args.prefix), os.path.abspath(args.program),
-                                check[0], os.path.abspath(args.exe), *check[1:]])
+                                *check])
             try:
                 status = server.run(f"{command} >{report}", width=100, height=30,
                                     timeout=timeout, poll=0.1).status
