@@ -21,7 +21,8 @@ struct ChangedMode {
 constexpr int kMostChangedModes = 4;
 ChangedMode changed_modes[kMostChangedModes];
 int changed_mode_count = 0;
-// The console's record, once this copy joined it; tried once, at the first change.
+// The console's record, once this copy joined it; tried once, at the first change, so that a
+// copy outside it (no turn then) puts back every mode it changed itself.
 ConsoleRecord* record = nullptr;
 bool record_tried = false;
 // Set once the modes went back: the process is ending, and nothing is saved or put back again.
@@ -44,9 +45,9 @@ bool NoteChange(HANDLE handle, bool turn) {
   }
   DWORD found = 0;
   if (changed_mode_count == kMostChangedModes || !::GetConsoleMode(handle, &found)) return false;
-  if (turn && !record_tried) {
+  if (!record_tried) {
     record_tried = true;
-    record = JoinConsoleRecord();
+    if (turn) record = JoinConsoleRecord();
   }
   ChangedMode& changed = changed_modes[changed_mode_count++];
   changed = {handle, SideOf(handle), found, found};

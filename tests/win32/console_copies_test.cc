@@ -424,6 +424,30 @@ bool InterruptSingleFirst(std::string* detail) {
   return Interrupt(&kPairs[0].single, &kPairs[0].list, detail);
 }
 
+// A run whose standard input is no console (a pipe) changes the screen buffer's mode alone; when
+// it ends last, after a list, it still puts back the input's, which the list's copy saved.
+bool LastWithoutConsoleInput(std::string* detail) {
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&reader, &writer, &inherit, 0)) return false;
+  Copy list;
+  Copy single;
+  single.kind = &kPairs[0].single;
+  single.to_pipe = true;
+  bool set_up = StartAndSetUp(list, kPairs[0].list);
+  single.started =
+      set_up && single.pipe.Open() &&
+      single.pipe.Start(program, single.kind->arguments, reader, console_output, &single.process);
+  CloseHandle(reader);
+  CloseHandle(writer);
+  Sleep(200);
+  End(list);
+  End(single);
+  bool list_answered = Answered(list, detail);
+  return Answered(single, detail) && list_answered && set_up;
+}
+
 // Ways out of a copy beside a list: each case ends its copies; the modes after it.
 struct WayOut {
   const char* what;
@@ -436,6 +460,7 @@ const WayOut kWaysOut[] = {
     {"Ctrl+C ends a list", InterruptAlone},
     {"Ctrl+C ends a list that started before a one-address run", InterruptListFirst},
     {"Ctrl+C ends a list that started after a one-address run", InterruptSingleFirst},
+    {"a one-address run with no console input ends last, after a list", LastWithoutConsoleInput},
 };
 
 BOOL WINAPI KeepRunning(DWORD event) { return event == CTRL_C_EVENT; }
