@@ -63,6 +63,7 @@ class StreamTest(unittest.TestCase):
                          b"\r\n" + vt.END_SCREEN)
 
     @unittest.skipUnless(syscalls.works(), "strace cannot trace here")
+    @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers do not run under strace")
     def test_a_drawing_run_never_reads_asks_or_changes_the_terminal(self):
         with tempfile.TemporaryDirectory() as work:
             log = os.path.join(work, "calls")

@@ -164,6 +164,7 @@ class TerminalTest(unittest.TestCase):
         self.assertNotRegex("".join(pane.coloured), r"\x1b\[[0-9;]*[34][0-7]m")
 
     @unittest.skipUnless(syscalls.works(), "strace cannot trace here")
+    @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers do not run under strace")
     def test_a_drawing_run_never_reads_asks_or_changes_the_terminal(self):
         runs = [("1.2.3.4",), ("/?",), ("abc",), ("/r", "1e3"), ("/c", "x"), ("/r", "1"),
                 ("/c", "10.0.0.0/8")]
