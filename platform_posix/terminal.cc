@@ -10,9 +10,9 @@
 
 namespace {
 
-// XTPUSHSGR, then the console's colours; and at the end the terminal's default renditions, then
-// XTPOPSGR: where the terminal keeps a stack of renditions (xterm) the user's own come back,
-// elsewhere (tmux, GNU screen, which ignore both) the terminal's defaults, as after ls --color.
+// A VT drawing begins with XTPUSHSGR, ahead of its colours, and ends with the terminal's default
+// renditions, then XTPOPSGR: where the terminal keeps a stack of renditions (xterm) the user's own
+// come back, elsewhere (tmux, GNU screen, which ignore both) the defaults, as after ls --color.
 constexpr char kBeginDrawing[] = "\x1b[#{";
 constexpr char kEndDrawing[] = "\x1b[0m\x1b[#}";
 
@@ -30,7 +30,7 @@ bool TermTakesSequences() {
 // job's colours could land inside the foreground program's output, so it draws plain lines.
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
-// Sets up the terminal record for a terminal met for the first time.
+// Sets up the terminal record for the descriptor that the display draws through.
 void SetUp(int fd, tcflag_t output_flags) {
   terminal = posix::Terminal{};
   terminal.known = true;
