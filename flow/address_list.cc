@@ -4,6 +4,7 @@
 
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
+#include "flow/file_list.h"
 #include "flow/list_lines.h"
 
 namespace tavrix {
@@ -24,6 +25,7 @@ bool WriteOutput(ListLines& lines) {
 }  // namespace
 
 void RunAddressList(Mode mode) {
+  if (RunFileList(mode)) return;
   ListLines lines;
   StartListLines(lines, mode, kOutputBlock, WriteOutput, nullptr);
   std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);
