@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform_posix/cursor_query.h"
 #include "platform_posix/descriptors.h"
+#include "platform_posix/pipes.h"
 #include "platform_posix/terminal.h"
 #include "platform_posix/threads.h"
 
@@ -199,6 +200,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     return FALSE;
   }
   posix::BeforeWrite(fd);
+  posix::EnlargePipeFor(fd, count);
   const char* next = static_cast<const char*>(bytes);
   DWORD done = 0;
   while (done < count) {
