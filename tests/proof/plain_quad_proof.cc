@@ -1196,21 +1196,20 @@ const HandOffKind kHandOffKinds[] = {
     {"block", tavrix::kPlainBlockWindow, 2, 10, 20, BlockTargets(), PlainBlockLine, ExactBlock},
 };
 
-// Each kind's batch forms: the portable and SSSE3 ones, and the one that the tool calls.
+// Each kind's batch forms: the portable and SSSE3 ones (the tool calls the one that the processor
+// runs, as the list stages below do).
 struct KindForms {
-  BatchForm forms[3];
+  BatchForm forms[2];
   std::size_t count;
 };
 const KindForms kHandOffForms[] = {
     {{{"portable quad batch", tavrix::ReadPlainQuadsPortable},
-      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3},
-      {"chosen quad batch", tavrix::ReadPlainQuads}},
-     3},
+      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3}},
+     2},
     {{{"number batch", tavrix::ReadPlainNumberLines}}, 1},
     {{{"portable block batch", tavrix::ReadPlainBlocksPortable},
-      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3},
-      {"chosen block batch", tavrix::ReadPlainBlocks}},
-     3},
+      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3}},
+     2},
 };
 
 // The lines of a list as the exact step reads them: where each starts and ends (after its LF),
