@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "base/numeric_mode.h"
 #include "console/stdin_channel.h"
@@ -45,8 +44,7 @@ struct FileList;
 struct Worker {
   FileList* list;
   HANDLE thread;
-  HANDLE room;                // set when an entry may have become free
-  std::atomic<bool> waiting;  // for room
+  HANDLE room;  // set when the entry that it waits for may have become free
   ListLines lines;
   std::unique_ptr<char[]> input;
   std::size_t input_size;
