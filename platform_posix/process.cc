@@ -16,7 +16,9 @@
 
 #include "platform/platform.h"
 #include "platform_posix/descriptors.h"
+#include "platform_posix/pipes.h"
 #include "platform_posix/terminal.h"
+#include "platform_posix/threads.h"
 
 namespace {
 
@@ -141,6 +143,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, LPVOID, DWORD, DWORD, HANDLE) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+  if (posix::CloseObject(handle)) return TRUE;
   if (handle == kConsoleInputHandle) {
     // The exit sequence: the drawing held back goes out.
     posix::FlushDisplay();
@@ -200,6 +203,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
   }
+  posix::EnlargePipeFor(fd, count);
   const char* next = static_cast<const char*>(bytes);
   switch (posix::WriteWithDrawing(fd, next, count)) {
     case posix::Together::kSent:
@@ -232,13 +236,35 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
   return TRUE;
 }
 
+namespace {
+
+// One pread(2) at the offset, on any thread: no drawing, and no interrupt acted on, which the
+// main thread does.
+BOOL ReadAtPlace(int fd, LPVOID buffer, DWORD count, DWORD* read, const OVERLAPPED& place) {
+  const off_t offset = static_cast<off_t>(std::uint64_t{place.OffsetHigh} << 32 | place.Offset);
+  ssize_t done;
+  while ((done = pread(fd, buffer, count, offset)) < 0) {
+    if (errno != EINTR) {
+      last_error = ReadErrorCode(errno);
+      return FALSE;
+    }
+  }
+  if (read != nullptr) *read = static_cast<DWORD>(done);
+  return TRUE;
+}
+
+}  // namespace
+
 // One read(2), after the drawing held back, which must be seen before the tool waits for input.
 // The end of input is TRUE with nothing read, as for a Windows file. A descriptor left
 // non-blocking by another program is waited on rather than taken for failed.
-BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID) {
-  posix::FlushDisplay();
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped) {
   if (read != nullptr) *read = 0;
   int fd = posix::FdOf(handle);
+  if (fd >= 0 && overlapped != nullptr) {
+    return ReadAtPlace(fd, buffer, count, read, *static_cast<const OVERLAPPED*>(overlapped));
+  }
+  posix::FlushDisplay();
   if (fd < 0) {
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
