@@ -25,12 +25,17 @@ std::size_t ReadPlainQuadSsse3(const char* at, std::uint32_t* value);
 // Whether this processor runs the SSSE3 form.
 bool PlainQuadSsse3Available();
 
-// Reads plain quads one after the other from at on, while at least kPlainQuadWindow bytes remain
-// before end, at most most of them, in the fastest form that the processor runs; stops at the
-// first line that is not one. Gives how many it read, with their values in values; *next is where
-// the next line starts.
+// Reads plain quads one after the other from `at` on, while at least kPlainQuadWindow bytes remain
+// before `end`, at most `most` of them, in the fastest form that the processor runs; stops at the
+// first line that is not one. Gives how many it read, with their values in `values`; *`next` is
+// where the next line starts. Reads no byte at or past `end`.
 std::size_t ReadPlainQuads(const char* at, const char* end, std::uint32_t* values, std::size_t most,
                            const char** next);
+// The two forms of it, which the proof checks apart; the SSSE3 form only where it is available.
+std::size_t ReadPlainQuadsPortable(const char* at, const char* end, std::uint32_t* values,
+                                   std::size_t most, const char** next);
+std::size_t ReadPlainQuadsSsse3(const char* at, const char* end, std::uint32_t* values,
+                                std::size_t most, const char** next);
 
 // Plain blocks: a plain quad whose fields are 0 to 255, "/", and a prefix of 1 or 2 digits of 0 to
 // 32, ended by LF or CR LF. They are the lines on which ReadAddressBlock reads the address's fields
@@ -47,11 +52,17 @@ inline constexpr std::size_t kPlainBlockWindow = 20;
 std::size_t ReadPlainBlockPortable(const char* at, AddressRange* range);
 std::size_t ReadPlainBlockSsse3(const char* at, AddressRange* range);
 
-// Reads plain blocks one after the other from at on, while at least kPlainBlockWindow bytes remain
-// before end, at most most of them, in the fastest form that the processor runs; stops at the
-// first line that is not one. Gives how many it read, each range's first and last number one
-// after the other in bounds (twice as many); *next is where the next line starts.
+// Reads plain blocks one after the other from `at` on, while at least kPlainBlockWindow bytes
+// remain before `end`, at most `most` of them, in the fastest form that the processor runs; stops
+// at the first line that is not one. Gives how many it read, each range's first and last number one
+// after the other in `bounds` (twice as many); *`next` is where the next line starts. Reads no byte
+// at or past `end`.
 std::size_t ReadPlainBlocks(const char* at, const char* end, std::uint32_t* bounds,
                             std::size_t most, const char** next);
+// The two forms of it, which the proof checks apart; the SSSE3 form only where it is available.
+std::size_t ReadPlainBlocksPortable(const char* at, const char* end, std::uint32_t* bounds,
+                                    std::size_t most, const char** next);
+std::size_t ReadPlainBlocksSsse3(const char* at, const char* end, std::uint32_t* bounds,
+                                 std::size_t most, const char** next);
 
 }  // namespace tavrix

@@ -4,16 +4,13 @@
 
 #include <cstddef>
 
+#include "flow/list_lines.h"
 #include "flow/mode.h"
 
 namespace tavrix {
 
 // The operand that asks for the list instead of naming one.
 inline constexpr char kListAddress[] = "-";
-
-// The longest line that is converted, in bytes without its line end: more than any command line
-// carries. A longer line is invalid, and is skipped without being held whole.
-inline constexpr std::size_t kLongestListLine = std::size_t{1} << 20;
 
 // Reads standard input to its end as lines (LF ends a line, a CR right before it is dropped, a
 // last line without LF counts) and writes for each what the mode makes of it (PutConverted: a

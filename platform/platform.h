@@ -35,11 +35,33 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position);
 // Byte input and output and the error protocol around them. ReadFile gives at most count bytes,
 // what is there once some are; TRUE with none read at the end of a file or console input, FALSE
 // with ERROR_BROKEN_PIPE at the end of a pipe.
+// With an OVERLAPPED on a file (FILE_TYPE_DISK), ReadFile reads at its offset instead, on any
+// thread, and TRUE with none read past the file's end.
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped);
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID overlapped);
 UINT SetErrorMode(UINT mode);
 void SetLastError(DWORD code);
 DWORD GetLastError();
+
+// What a handle is (a file is FILE_TYPE_DISK), a file's size, and the place that the next read
+// starts from (FILE_CURRENT with a distance of 0 asks for it, FILE_BEGIN sets it).
+DWORD GetFileType(HANDLE handle);
+BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size);
+BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* place, DWORD method);
+
+// Threads and the events they wait on: a thread runs start(parameter) with default security,
+// stack and flags; WaitForSingleObject waits (INFINITE only) for a thread's end or an event's
+// setting, which an auto-reset event takes back as the wait ends; CloseHandle frees either once
+// no one waits on it. GetProcessAffinityMask gives the processors that the process may run on,
+// one bit each (of GetCurrentProcess()).
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD flags, DWORD* id);
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual_reset, BOOL initially_set,
+                    LPCSTR name);
+BOOL SetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
+HANDLE GetCurrentProcess();
+BOOL GetProcessAffinityMask(HANDLE process, PDWORD_PTR process_mask, PDWORD_PTR system_mask);
 
 // The running executable and version records. The running executable's path is read and used in
 // wide characters, so that any install path works: a path of any length, any characters in it.

@@ -109,6 +109,28 @@ struct VS_FIXEDFILEINFO {
 };
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD);
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+using DWORD_PTR = std::uintptr_t;
+using PDWORD_PTR = DWORD_PTR*;
+using LONGLONG = std::int64_t;
+using LPSECURITY_ATTRIBUTES = void*;
+
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    std::int32_t HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+
+// The offset of a read or write at a place in a file; the other fields are unused here.
+struct OVERLAPPED {
+  std::uintptr_t Internal;
+  std::uintptr_t InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
 
 // Macros, as windows.h has them, and only where no other header (curses, X11, RPC) has defined
 // them already: a C++ name TRUE would not survive such a header's macro.
@@ -162,5 +184,16 @@ constexpr DWORD VS_FFI_STRUCVERSION = 0x00010000u;
 constexpr DWORD VS_FFI_FILEFLAGSMASK = 0x3F;
 constexpr DWORD VOS__WINDOWS32 = 4;
 constexpr DWORD VFT_APP = 1;
+constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+constexpr DWORD FILE_TYPE_DISK = 1;
+constexpr DWORD FILE_TYPE_CHAR = 2;
+constexpr DWORD FILE_TYPE_PIPE = 3;
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
 
 #endif  // _WIN32

@@ -57,8 +57,15 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
   return Reload(::SetConsoleCursorPosition(handle, position));
 }
 
+// A read at an offset past a file's end fails with ERROR_HANDLE_EOF: the end, as a plain read's.
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped) {
-  return Reload(::ReadFile(handle, buffer, count, read, static_cast<LPOVERLAPPED>(overlapped)));
+  const BOOL done = ::ReadFile(handle, buffer, count, read, static_cast<LPOVERLAPPED>(overlapped));
+  if (!done && overlapped != nullptr && ::GetLastError() == ERROR_HANDLE_EOF) {
+    if (read != nullptr) *read = 0;
+    ::SetLastError(ERROR_SUCCESS);
+    return Reload(TRUE);
+  }
+  return Reload(done);
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID overlapped) {

@@ -180,6 +180,128 @@ class SameAsArguments(unittest.TestCase):
                          (0, b"3232235521\n\n\n16909060\n", b""))
 
 
+def tricky_list(size, rng):
+    """About `size` bytes of lines of every kind: plain quads, numbers and blocks (LF and CR LF),
+    lenient and invalid lines, NUL, a CR alone, lines at and past the line limit; no LF at the
+    end."""
+    pieces = []
+    total = 0
+    at_limit = b" " * (LONGEST_LINE - 7) + b"1.2.3.4"
+    while total < size:
+        kind = rng.random()
+        if kind < 0.6:
+            line = b"%d.%d.%d.%d" % tuple(rng.randrange(256) for _ in range(4))
+        elif kind < 0.7:
+            line = b"%d" % rng.randrange(1 << 32)
+        elif kind < 0.8:
+            line = b"%d.%d.%d.%d/%d" % (*(rng.randrange(256) for _ in range(4)), rng.randrange(34))
+        elif kind < 0.9999:
+            line = rng.choice([b"", b" 1.2.3.4 ", b"&HC0.&HA8.0.1", b"25e-1.0.0.0", b"1e2.0.0.1",
+                               b"0x7f.1", b"1..2.3", b"256.0.0.1", b"1.2.3.4\x00", b"\r",
+                               b"\x00", b"4294967296", b"10.0.0.0 / 8"])
+        else:
+            line = rng.choice([at_limit, b" " + at_limit])
+        line += b"\r\n" if rng.random() < 0.1 else b"\n"
+        pieces.append(line)
+        total += len(line)
+    return b"".join(pieces) + b"10.0.0.1"
+
+
+class FromFile(unittest.TestCase):
+    """A regular file as standard input is read on every processor: the output is byte for byte
+    the output from a pipe, in every mode and into a file, a pipe or /dev/null; one processor
+    (taskset) gives the same; the read starts at the file's read place and leaves it at the end;
+    a closed reader, a full disk and an interrupt end it as from a pipe."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = os.environ.get("TMPDIR", "/tmp")
+        cls.path = os.path.join(cls.directory, f"list-file-{os.getpid()}")
+        with open(cls.path, "wb") as file:
+            file.write(tricky_list(12 << 20, random.Random(32)))
+
+    @classmethod
+    def tearDownClass(cls):
+        os.unlink(cls.path)
+
+    def run_on_file(self, mode, out, prefix=()):
+        with open(self.path, "rb") as file:
+            run = subprocess.run([*prefix, TOOL, "/b", *mode, "-"], stdin=file, stdout=out,
+                                 stderr=subprocess.DEVNULL, timeout=TIMEOUT,
+                                 start_new_session=True)
+        return run.returncode, run.stdout
+
+    def test_every_mode_as_from_a_pipe(self):
+        for mode in [(), ("/r",), ("/c",)]:
+            with open(self.path, "rb") as file:
+                piped = subprocess.run(f"cat | {TOOL} /b {' '.join(mode)} -", shell=True,
+                                       stdin=file, capture_output=True, timeout=TIMEOUT)
+            self.assertEqual(piped.returncode, 0)
+            self.assertEqual(self.run_on_file(mode, subprocess.PIPE), (0, piped.stdout), mode)
+            out_path = self.path + ".out"
+            with open(out_path, "w+b") as out:
+                self.assertEqual(self.run_on_file(mode, out)[0], 0)
+                out.seek(0)
+                self.assertTrue(out.read() == piped.stdout, mode)
+            os.unlink(out_path)
+            if subprocess.run(["taskset", "-c", "0", "true"]).returncode == 0:
+                self.assertEqual(self.run_on_file(mode, subprocess.PIPE, ("taskset", "-c", "0")),
+                                 (0, piped.stdout), mode)
+
+    def test_starts_at_the_read_place_and_leaves_it_at_the_end(self):
+        with open(self.path, "rb") as file:
+            file.seek(5 << 20)
+            rest = file.read()
+        expected = subprocess.run([TOOL, "/b", "-"], input=rest, capture_output=True,
+                                  timeout=TIMEOUT).stdout
+        with open(self.path, "rb") as file:
+            file.seek(5 << 20)
+            run = subprocess.run([TOOL, "/b", "-"], stdin=file, capture_output=True,
+                                 timeout=TIMEOUT)
+            self.assertEqual((run.returncode, run.stdout), (0, expected))
+            self.assertEqual(file.tell(), os.path.getsize(self.path))
+
+    def test_closed_reader_and_full_disk_end_with_status_one(self):
+        out_read, out_write = os.pipe()
+        os.close(out_read)
+        self.assertEqual(self.run_on_file((), out_write)[0], 1)
+        os.close(out_write)
+        with open("/dev/full", "wb") as full:
+            self.assertEqual(self.run_on_file((), full)[0], 1)
+        # A reader that takes a little and goes: what came is whole lines, the list's first.
+        with open(self.path, "rb") as file:
+            process = spawn(file, subprocess.PIPE)
+        got = process.stdout.read(100000)
+        process.stdout.close()
+        self.assertEqual(wait(process), 1)
+        expected = self.run_on_file((), subprocess.PIPE)[1]
+        self.assertEqual(got, expected[:len(got)])
+
+    def test_an_interrupt_ends_it_with_whole_lines_written(self):
+        big = self.path + ".big"
+        with open(self.path, "rb") as file:
+            part = file.read()
+        with open(big, "wb") as file:
+            for _ in range(8):
+                file.write(part[:part.rindex(b"\n") + 1])
+        try:
+            with open(big, "rb") as file:
+                process = spawn(file, subprocess.PIPE)
+            got = process.stdout.read(1 << 20)
+            process.send_signal(signal.SIGINT)
+            got += process.stdout.read()
+            process.stdout.close()
+            self.assertEqual(wait(process), -signal.SIGINT)
+            with open(big, "rb") as file:
+                expected = subprocess.run(f"cat | {TOOL} /b -", shell=True, stdin=file,
+                                          capture_output=True, timeout=TIMEOUT).stdout
+            self.assertLess(len(got), len(expected))
+            self.assertEqual(got, expected[:len(got)])
+            self.assertTrue(got.endswith(b"\n"))
+        finally:
+            os.unlink(big)
+
+
 @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers' memory is their own")
 class MemoryBounds(unittest.TestCase):
     """Peak resident memory, whatever the input: lines too long are not held whole. The peak is

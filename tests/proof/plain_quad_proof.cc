@@ -27,6 +27,7 @@
 // differing input of its stage and the status is 1.
 //
 //   plain_quad_proof [--threads N]
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -88,6 +89,83 @@ std::string Shown(std::string_view bytes) {
     }
   }
   return shown + "\"";
+}
+
+// The case that this thread checks, for the fault handler: a reader that looks past the readable
+// bytes faults at the page behind them, and the handler names the case instead of dying bare.
+struct CaseNote {
+  const char* stage = "";
+  const char* reader = "";  // the reader or batch under check
+  const char* bytes = nullptr;
+  const char* end = nullptr;  // the read's end, where the readable bytes end for the reader
+  std::size_t offset = 0;     // the line's distance from the read's end, when one is named
+};
+thread_local CaseNote note;
+
+// Appends text to a buffer, as a signal handler may.
+struct FaultText {
+  char text[1024];
+  std::size_t size = 0;
+  void Add(const char* part) {
+    while (*part != '\0' && size < sizeof text) text[size++] = *part++;
+  }
+  void AddNumber(std::size_t value) {
+    char digits[24];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0 && size < sizeof text) text[size++] = digits[--count];
+  }
+  void AddBytes(const char* bytes, std::size_t length) {
+    Add("\"");
+    for (std::size_t i = 0; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+        const char one[2] = {static_cast<char>(c), '\0'};
+        Add(one);
+      } else {
+        const char escaped[5] = {'\\', 'x', "0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15],
+                                 '\0'};
+        Add(escaped);
+      }
+    }
+    Add("\"");
+  }
+};
+
+// A fault: the stage, the reader and the bytes that it was given, up to the read's end; then the
+// process ends with status 1, as a failed stage does.
+void ReportFault(int) {
+  FaultText report;
+  report.Add("plain_quad_proof: ");
+  report.Add(note.stage);
+  report.Add(": FAILED, a read past the readable bytes (SIGSEGV) in the ");
+  report.Add(note.reader);
+  if (note.bytes != nullptr && note.end != nullptr) {
+    report.Add(" on ");
+    const std::size_t length = static_cast<std::size_t>(note.end - note.bytes);
+    report.AddBytes(note.bytes, length < 96 ? length : 96);
+    report.Add(length < 96 ? " (the read ends there)" : "...");
+  }
+  if (note.offset != 0) {
+    report.Add(", the line under check ");
+    report.AddNumber(note.offset);
+    report.Add(" bytes before the read's end");
+  }
+  report.Add("\n");
+  const ssize_t ignored = write(STDOUT_FILENO, report.text, report.size);
+  (void)ignored;
+  _exit(1);
+}
+
+void ReportFaults() {
+  struct sigaction action = {};
+  action.sa_handler = ReportFault;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, nullptr);
+  sigaction(SIGBUS, &action, nullptr);
 }
 
 // The first failure of a stage: the lowest task that failed, and what it found.
@@ -155,6 +233,9 @@ bool IsPlainQuad(std::string_view line) {
 // Checks both readers on the window's bytes; an empty text when they are right, else what is
 // wrong. must_read: the window holds a plain quad line, which must be read.
 std::string CheckWindow(const char* at, bool must_read) {
+  note.reader = "single quad readers";
+  note.bytes = at;
+  note.end = at + tavrix::kPlainQuadWindow;
   const std::string_view window(at, tavrix::kPlainQuadWindow);
   // What the list makes of the window: the line up to its first LF, a CR before it dropped.
   const std::size_t lf = window.find('\n');
@@ -197,6 +278,8 @@ bool RunStage(const char* name, std::uint64_t count, unsigned threads, Task task
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
+      note = CaseNote();
+      note.stage = name;
       Window window;
       for (;;) {
         const std::uint64_t index = next.fetch_add(1);
@@ -456,6 +539,9 @@ std::string Mismatch(const char* reader, std::string_view window, std::size_t ta
 
 // Checks the number reader on the window at the page's end; must_read as in CheckWindow.
 std::string CheckNumberWindow(const char* at, bool must_read) {
+  note.reader = "single number reader";
+  note.bytes = at;
+  note.end = at + tavrix::kPlainNumberWindow;
   const std::string_view window(at, tavrix::kPlainNumberWindow);
   std::string_view line;
   std::size_t lf = 0;
@@ -485,6 +571,9 @@ std::string CheckBlockStretch(const Window& window, const char* bytes, bool must
   constexpr std::size_t kStretch = 64;
   char* const stretch = window.at(kStretch);
   std::memcpy(stretch, bytes, kStretch);
+  note.reader = "block readers";
+  note.bytes = stretch;
+  note.end = window.end();
   const std::string shown(stretch, tavrix::kPlainBlockWindow);
   std::string_view line;
   std::size_t lf = 0;
@@ -543,6 +632,9 @@ std::string CheckAllNumbers(std::uint64_t task, const Window& window) {
     at[length] = '\n';
     const std::optional<std::uint32_t> exact =
         tavrix::ReadPlainNumber(std::string_view(at, length), kLargestNumber);
+    note.reader = "single number reader";
+    note.bytes = at;
+    note.end = window.end();
     std::uint32_t read = 0xDEADBEEF;
     const std::size_t taken = tavrix::ReadPlainNumberLine(at, &read);
     if (!exact || *exact != value || taken != length + 1 || read != value) {
@@ -784,6 +876,7 @@ struct ListKind {
   char (*junk_byte)(std::mt19937_64&);  // the bytes of a near miss after a plain line
   std::size_t (*read_one)(const char*, std::uint32_t*);
   std::size_t (*read_batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+  const char* batch_name;
 };
 
 std::string PlainQuadText(std::mt19937_64& random) {
@@ -829,7 +922,8 @@ const ListKind kQuadList = {"quad",
                             PlainQuadText,
                             AlphabetByte,
                             tavrix::ReadPlainQuadPortable,
-                            tavrix::ReadPlainQuads};
+                            tavrix::ReadPlainQuads,
+                            "chosen quad batch"};
 const ListKind kNumberList = {"number",
                               17,
                               tavrix::kPlainNumberWindow,
@@ -837,7 +931,8 @@ const ListKind kNumberList = {"number",
                               PlainNumberText,
                               SlashOrAlphabetByte,
                               tavrix::ReadPlainNumberLine,
-                              tavrix::ReadPlainNumberLines};
+                              tavrix::ReadPlainNumberLines,
+                              "number batch"};
 const ListKind kBlockList = {"block",
                              17,
                              tavrix::kPlainBlockWindow,
@@ -845,7 +940,8 @@ const ListKind kBlockList = {"block",
                              PlainBlockText,
                              SlashOrAlphabetByte,
                              ReadOneBlock,
-                             tavrix::ReadPlainBlocks};
+                             tavrix::ReadPlainBlocks,
+                             "chosen block batch"};
 
 std::string CheckListBatches(const ListKind& kind, std::uint64_t task, const Window& window) {
   std::mt19937_64 random(task * 0xD1B54A32D192ED03ull + kind.seed);
@@ -873,6 +969,9 @@ std::string CheckListBatches(const ListKind& kind, std::uint64_t task, const Win
   std::uint32_t values[512];
   while (static_cast<std::size_t>(end - at) >= kind.window) {
     const std::size_t most = 1 + random() % 256;
+    note.reader = kind.batch_name;
+    note.bytes = at;
+    note.end = end;
     const char* next = nullptr;
     const std::size_t count = kind.read_batch(at, end, values, most, &next);
     for (std::size_t i = 0; i < count; ++i) {
@@ -916,6 +1015,340 @@ std::string CheckBlockBatches(std::uint64_t task, const Window& window) {
   return CheckListBatches(kBlockList, task, window);
 }
 
+// The hand-offs of the batch readers to the read's tail. Each kind of plain line (quads, numbers,
+// blocks) in every shape, and near misses of each, stands after 64 to 127 bytes of plain lines of
+// its kind (none, or 128 runs of them from the shortest line on) and before more of them, and the
+// read ends at every place from the line's start to its window and 64 bytes beyond: so that every
+// 64-byte search, every line-feed hand-off and every line-by-line window meets its last byte at
+// every distance from the read's end. Each batch form reads the list from its start, with `most`
+// large and with `most` ending at the line; the read's end stands against the unreadable page, and
+// again before the bytes that would follow it (the next read's, in the tool), where a reader that
+// looked past the end takes or refuses a line wrongly instead of faulting. Each batch must give
+// exactly the lines that the exact step gives for each whole line within the read that has its
+// window before the end.
+struct HandOffKind {
+  const char* name;
+  std::size_t window;
+  std::size_t values;                // a line's
+  std::size_t shortest, longest;     // a plain line's bytes with its line end
+  std::vector<std::string> targets;  // the lines put at every place, without their line ends
+  // A plain line of exactly `length` bytes with its line end.
+  std::string (*plain_line)(std::size_t length, std::mt19937_64& random);
+  // The exact step: whether the line, its line end dropped, is a plain line, and its values.
+  bool (*exact)(std::string_view line, std::uint32_t* values);
+};
+
+struct BatchForm {
+  const char* name;
+  std::size_t (*read_batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+};
+
+// Digits of a field of `length` digits, at most 255.
+std::string FieldOfLength(std::size_t length, std::mt19937_64& random) {
+  const unsigned low[] = {0, 0, 10, 100};
+  const unsigned high[] = {0, 9, 99, 255};
+  return std::to_string(low[length] + random() % (high[length] - low[length] + 1));
+}
+
+// `chars` bytes of a plain quad: four fields of 1 to 3 digits, their lengths at random.
+std::string QuadOfLength(std::size_t chars, std::mt19937_64& random) {
+  std::size_t lengths[4] = {1, 1, 1, 1};
+  for (std::size_t extra = chars - 7; extra > 0;) {
+    const std::size_t field = random() % 4;
+    if (lengths[field] < 3) {
+      ++lengths[field];
+      --extra;
+    }
+  }
+  std::string quad;
+  for (int field = 0; field < 4; ++field) {
+    if (field > 0) quad += '.';
+    quad += FieldOfLength(lengths[field], random);
+  }
+  return quad;
+}
+
+// The line end that fills a line to `length` bytes of which `chars` at least and `most_chars` at
+// most are its text: CR LF at random where both fit.
+std::size_t EndBytes(std::size_t length, std::size_t least_chars, std::size_t most_chars,
+                     std::mt19937_64& random) {
+  if (length - 1 > most_chars) return 2;
+  if (length - 2 < least_chars) return 1;
+  return 1 + random() % 2;
+}
+
+std::string Ended(std::string text, std::size_t end_bytes) {
+  return text + (end_bytes == 2 ? "\r\n" : "\n");
+}
+
+std::string PlainQuadLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 7, 15, random);
+  return Ended(QuadOfLength(length - end, random), end);
+}
+
+std::string PlainNumberLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 1, 10, random);
+  std::string number = std::to_string(1 + random() % 9);
+  while (number.size() < length - end) number += static_cast<char>('0' + random() % 10);
+  if (number.size() == 10) number[0] = '1';
+  return Ended(number, end);
+}
+
+std::string PlainBlockLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 9, 18, random);
+  const std::size_t chars = length - end;
+  const std::size_t prefix_digits = chars == 9 ? 1 : chars == 18 ? 2 : 1 + random() % 2;
+  const std::string prefix =
+      prefix_digits == 1 ? std::to_string(random() % 10) : std::to_string(10 + random() % 23);
+  return Ended(QuadOfLength(chars - 1 - prefix_digits, random) + "/" + prefix, end);
+}
+
+bool ExactQuad(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainQuad(line)) return false;
+  values[0] = tavrix::ConvertAddress(line);
+  return true;
+}
+
+bool ExactNumber(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainNumber(line)) return false;
+  const std::optional<std::uint32_t> exact = tavrix::ReadPlainNumber(line, kLargestNumber);
+  if (!exact) return false;
+  values[0] = *exact;
+  return true;
+}
+
+bool ExactBlock(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainBlock(line)) return false;
+  const std::optional<tavrix::AddressRange> exact = tavrix::ReadAddressBlock(line);
+  if (!exact) return false;
+  values[0] = exact->first;
+  values[1] = exact->last;
+  return true;
+}
+
+// The 81 quad shapes, each with its widest fields (9, 99, 255) and, where it has a field of three
+// digits, with that field 999 (a quad of value 0, no block); the near misses follow from them.
+std::vector<std::string> QuadShapeTexts(bool over) {
+  std::vector<std::string> texts;
+  for (int shape = 0; shape < 81; ++shape) {
+    const int lengths[4] = {shape / 27 + 1, shape / 9 % 3 + 1, shape / 3 % 3 + 1, shape % 3 + 1};
+    std::string text;
+    bool changed = false;
+    for (int field = 0; field < 4; ++field) {
+      if (field > 0) text += '.';
+      if (over && !changed && lengths[field] == 3) {
+        text += "999";
+        changed = true;
+      } else {
+        text += lengths[field] == 1 ? "9" : lengths[field] == 2 ? "99" : "255";
+      }
+    }
+    if (!over || changed) texts.push_back(text);
+  }
+  return texts;
+}
+
+// Every shape, then each with a stray byte before its line end (an x or a blank), which no reader
+// may take for the CR of a CR LF.
+std::vector<std::string> WithStrays(std::vector<std::string> texts) {
+  const std::size_t count = texts.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(texts[i] + "x");
+    if (i % 3 == 0) texts.push_back(texts[i] + " ");
+  }
+  return texts;
+}
+
+std::vector<std::string> QuadTargets() {
+  std::vector<std::string> texts = QuadShapeTexts(false);
+  for (const std::string& over : QuadShapeTexts(true)) texts.push_back(over);
+  texts.push_back("1.2.3");
+  texts.push_back("1.2.3.4.5");
+  texts.push_back("1.2..3");
+  return WithStrays(texts);
+}
+
+std::vector<std::string> NumberTargets() {
+  std::vector<std::string> texts;
+  for (int digits = 1; digits < 10; ++digits) texts.push_back(std::string(digits, '9'));
+  for (const char* text :
+       {"4294967295", "4294967296", "9999999999", "0000000000", "12345678901", "1", "0", "00"}) {
+    texts.push_back(text);
+  }
+  return WithStrays(texts);
+}
+
+std::vector<std::string> BlockTargets() {
+  std::vector<std::string> texts;
+  for (const std::string& quad : QuadShapeTexts(false)) {
+    for (const char* prefix : {"8", "32", "33", "0", "07"}) texts.push_back(quad + "/" + prefix);
+  }
+  for (const std::string& quad : QuadShapeTexts(true)) texts.push_back(quad + "/24");
+  texts.push_back("1.2.3.4/");
+  texts.push_back("1.2.3.4/123");
+  texts.push_back("1.2.3.4//8");
+  return WithStrays(texts);
+}
+
+const HandOffKind kHandOffKinds[] = {
+    {"quad", tavrix::kPlainQuadWindow, 1, 8, 17, QuadTargets(), PlainQuadLine, ExactQuad},
+    {"number", tavrix::kPlainNumberWindow, 1, 2, 12, NumberTargets(), PlainNumberLine, ExactNumber},
+    {"block", tavrix::kPlainBlockWindow, 2, 10, 20, BlockTargets(), PlainBlockLine, ExactBlock},
+};
+
+// Each kind's batch forms: the portable and SSSE3 ones (the tool calls the one that the processor
+// runs, as the list stages below do).
+struct KindForms {
+  BatchForm forms[2];
+  std::size_t count;
+};
+const KindForms kHandOffForms[] = {
+    {{{"portable quad batch", tavrix::ReadPlainQuadsPortable},
+      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3}},
+     2},
+    {{{"number batch", tavrix::ReadPlainNumberLines}}, 1},
+    {{{"portable block batch", tavrix::ReadPlainBlocksPortable},
+      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3}},
+     2},
+};
+
+// The lines of a list as the exact step reads them: where each starts and ends (after its LF),
+// and its values, up to the first that is no plain line or has no LF.
+struct ExactLine {
+  std::size_t start, stop;
+  std::uint32_t values[2];
+};
+
+std::vector<ExactLine> ExactLines(const HandOffKind& kind, std::string_view list) {
+  std::vector<ExactLine> lines;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t lf = list.find('\n', at);
+    if (lf == std::string_view::npos) break;
+    std::string_view line = list.substr(at, lf - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ExactLine exact = {at, lf + 1, {0, 0}};
+    if (!kind.exact(line, exact.values)) break;
+    lines.push_back(exact);
+    at = lf + 1;
+  }
+  return lines;
+}
+
+// A list: plain lines of `before` bytes, the target and its line end, plain lines after it.
+std::string HandOffList(const HandOffKind& kind, const std::string& target, const char* line_end,
+                        std::size_t before, std::size_t after, std::mt19937_64& random) {
+  std::string list;
+  while (list.size() < before) {
+    const std::size_t rest = before - list.size();
+    const std::size_t most = std::min(kind.longest, rest - kind.shortest);
+    const std::size_t length =
+        rest <= kind.longest ? rest : kind.shortest + random() % (most - kind.shortest + 1);
+    list += kind.plain_line(length, random);
+  }
+  list += target + line_end;
+  while (list.size() < before + target.size() + 2 + after) {
+    list += kind.plain_line(kind.shortest + random() % (kind.longest - kind.shortest + 1), random);
+  }
+  return list;
+}
+
+constexpr std::size_t kBeforeSpan = 128;
+constexpr std::size_t kBeyond = 64;  // the bytes of the list that follow the read's end
+
+std::string CheckHandOffs(std::uint64_t task, const Window& window) {
+  std::size_t kind_index = 0;
+  std::uint64_t rest = task;
+  while (rest >= 2 * kHandOffKinds[kind_index].targets.size()) {
+    rest -= 2 * kHandOffKinds[kind_index].targets.size();
+    ++kind_index;
+  }
+  const HandOffKind& kind = kHandOffKinds[kind_index];
+  const KindForms& forms = kHandOffForms[kind_index];
+  const std::string& target = kind.targets[rest / 2];
+  const char* const line_end = rest % 2 == 0 ? "\n" : "\r\n";
+  std::mt19937_64 random(task * 0x9E3779B97F4A7C15ull + 101);
+  const std::size_t farthest = kind.window + 64;  // the target's start from the read's end
+  // No line before the target, then every count of bytes that plain lines fill, over two runs of
+  // 64: every place of the batch's start and of its 64-byte searches.
+  for (std::size_t before = 0; before < kind.shortest + kBeforeSpan;
+       before = before == 0 ? kind.shortest : before + 1) {
+    const std::string list =
+        HandOffList(kind, target, line_end, before, farthest + kBeyond, random);
+    const std::vector<ExactLine> exact = ExactLines(kind, list);
+    for (std::size_t distance = 0; distance <= farthest; ++distance) {
+      const std::size_t size = before + distance;  // the read's bytes
+      // The exact step's lines within the read, each with its window before the read's end.
+      std::size_t expected = 0;
+      while (expected < exact.size() && exact[expected].stop <= size &&
+             size - exact[expected].start >= kind.window) {
+        ++expected;
+      }
+      std::size_t lines_before = 0;
+      while (lines_before < exact.size() && exact[lines_before].start < before) ++lines_before;
+      for (int guarded = 0; guarded < 2; ++guarded) {
+        // Against the unreadable page, or before the bytes that follow in the list.
+        char* const begin = window.end() - size - (guarded != 0 ? 0 : kBeyond);
+        std::memcpy(begin, list.data(), size + (guarded != 0 ? 0 : kBeyond));
+        const char* const end = begin + size;
+        for (std::size_t f = 0; f < forms.count; ++f) {
+          const BatchForm& form = forms.forms[f];
+          if (form.read_batch == tavrix::ReadPlainQuadsSsse3 ||
+              form.read_batch == tavrix::ReadPlainBlocksSsse3) {
+            if (!tavrix::PlainQuadSsse3Available()) continue;
+          }
+          for (const std::size_t most : {std::size_t{256}, lines_before + 1, lines_before}) {
+            if (most == 0) continue;
+            note.reader = form.name;
+            note.bytes = begin;
+            note.end = end;
+            note.offset = distance;
+            std::uint32_t values[2 * 256];
+            const char* next = nullptr;
+            const std::size_t count = form.read_batch(begin, end, values, most, &next);
+            const std::size_t want = std::min(expected, most);
+            const std::size_t want_next = want == 0 ? 0 : exact[want - 1].stop;
+            bool same = count == want && next == begin + want_next;
+            for (std::size_t i = 0; same && i < count; ++i) {
+              same = std::memcmp(values + kind.values * i, exact[i].values,
+                                 kind.values * sizeof(std::uint32_t)) == 0;
+            }
+            if (same) continue;
+            std::size_t differs = 0;
+            while (differs < count && differs < want &&
+                   std::memcmp(values + kind.values * differs, exact[differs].values,
+                               kind.values * sizeof(std::uint32_t)) == 0) {
+              ++differs;
+            }
+            std::string found =
+                " the " + std::string(form.name) + " on " + Shown(std::string_view(begin, size)) +
+                " (the read's end " + std::to_string(distance) + " bytes after " + Shown(target) +
+                "'s start, " +
+                (guarded != 0 ? "against the unreadable page" : "before the list's next bytes") +
+                ", most " + std::to_string(most) + "): expected " + std::to_string(want) +
+                " lines to byte " + std::to_string(want_next) + ", got " + std::to_string(count) +
+                " to byte " + std::to_string(next - begin);
+            if (differs < count && differs < want) {
+              found += "; line " + std::to_string(differs) + " read as " +
+                       std::to_string(values[kind.values * differs]) + ", the exact step's " +
+                       std::to_string(exact[differs].values[0]);
+            }
+            return found;
+          }
+        }
+      }
+    }
+  }
+  note.offset = 0;
+  return "";
+}
+
+std::uint64_t HandOffTasks() {
+  std::uint64_t tasks = 0;
+  for (const HandOffKind& kind : kHandOffKinds) tasks += 2 * kind.targets.size();
+  return tasks;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -930,8 +1363,11 @@ int main(int argc, char** argv) {
   std::printf("plain_quad_proof: %u threads; the SSSE3 reader %s\n", threads,
               tavrix::PlainQuadSsse3Available() ? "is checked too" : "is absent on this processor");
   std::fflush(stdout);
+  ReportFaults();
   const std::uint64_t all = std::uint64_t{1} << 32;
   bool agree =
+      RunStage("the batches' hand-offs at every place of the read's end", HandOffTasks(), threads,
+               CheckHandOffs) &&
       RunStage("all 2^32 quads, LF and a sample in CR LF", all / kQuadsPerTask, threads,
                CheckQuads) &&
       RunStage("every 1-3 digit field string in each place", 4 * kFieldStrings.size(), threads,

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -40,6 +44,23 @@ struct CursorOverride {
 struct WriteInjection {
   DWORD last_error;
   DWORD written;
+};
+
+struct FileEntry {
+  std::string bytes;
+  std::uint64_t place;
+  std::uint64_t failing_at;
+};
+
+struct ThreadEntry {
+  std::thread thread;
+};
+
+struct EventEntry {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool manual_reset;
+  bool set;
 };
 
 struct VersionEntry {
@@ -81,6 +102,9 @@ struct Console {
   std::map<HANDLE, CursorOverride> cursor_overrides;
   std::deque<WriteInjection> injections;
   std::map<HANDLE, std::deque<memcon::ReadStep>> inputs;
+  std::map<HANDLE, FileEntry> files;
+  int processors;
+  int threads_created;
 
   UINT error_mode;
   DWORD last_error;
@@ -110,6 +134,7 @@ Console FreshConsole() {
   console.cursor_info = {25, TRUE};
   console.output_mode = 0x7;
   console.input_mode = 0x1F7;
+  console.processors = 4;
   console.handles[kStdInput] = {"in", memcon::Kind::kKeyboard, false, false, {}, {}};
   console.handles[kStdOutput] = {"out", memcon::Kind::kScreen, false, false, {}, {}};
   console.handles[kStdError] = {"err", memcon::Kind::kScreen, false, false, {}, {}};
@@ -148,7 +173,11 @@ std::string Rect(const SMALL_RECT* r) {
 
 std::string Text(LPCSTR text) { return text == nullptr ? "null" : std::string(text); }
 
+// Worker threads record their calls too.
+std::mutex record_lock;
+
 void Record(const std::string& name, const std::string& args) {
+  std::lock_guard<std::mutex> hold(record_lock);
   console.calls.push_back(name + "(" + args + ")");
 }
 
@@ -424,6 +453,41 @@ std::string Account() {
 
 }  // namespace memcon
 
+namespace {
+
+// The threads and events made, by their handles; what Reset leaves of them is freed on close.
+std::mutex objects_lock;
+std::map<HANDLE, std::unique_ptr<ThreadEntry>> threads;
+std::map<HANDLE, std::unique_ptr<EventEntry>> events;
+
+EventEntry* EventOf(HANDLE handle) {
+  std::lock_guard<std::mutex> hold(objects_lock);
+  auto found = events.find(handle);
+  return found == events.end() ? nullptr : found->second.get();
+}
+
+// Frees a thread (joined first) or an event; false for any other handle.
+bool CloseObject(HANDLE handle) {
+  std::unique_ptr<ThreadEntry> thread;
+  std::unique_ptr<EventEntry> event;
+  {
+    std::lock_guard<std::mutex> hold(objects_lock);
+    if (auto found = threads.find(handle); found != threads.end()) {
+      thread = std::move(found->second);
+      threads.erase(found);
+    } else if (auto made = events.find(handle); made != events.end()) {
+      event = std::move(made->second);
+      events.erase(made);
+    } else {
+      return false;
+    }
+  }
+  if (thread && thread->thread.joinable()) thread->thread.join();
+  return true;
+}
+
+}  // namespace
+
 namespace os {
 
 LPSTR GetCommandLineA() {
@@ -455,6 +519,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID security, DWOR
 }
 
 BOOL CloseHandle(HANDLE handle) {
+  if (CloseObject(handle)) return TRUE;
   Record("CloseHandle", memcon::HandleName(handle));
   HandleEntry* entry = Entry(handle);
   if (entry == nullptr) return Fail(ERROR_INVALID_HANDLE);
@@ -593,8 +658,22 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, LPVOID overlapped) {
-  Record("ReadFile", memcon::HandleName(handle) + "," + Number(count) + "," + Pointer(overlapped));
+  Record("ReadFile", memcon::HandleName(handle) + "," + Number(count) + "," +
+                         (overlapped != nullptr ? "at" : Pointer(overlapped)));
   if (read != nullptr) *read = 0;
+  if (overlapped != nullptr) {
+    auto found = console.files.find(handle);
+    if (found == console.files.end()) return Fail(ERROR_INVALID_PARAMETER);
+    const FileEntry& file = found->second;
+    const OVERLAPPED& place = *static_cast<const OVERLAPPED*>(overlapped);
+    const std::uint64_t offset = std::uint64_t{place.OffsetHigh} << 32 | place.Offset;
+    if (offset + count > file.failing_at) return Fail(ERROR_READ_FAULT);
+    const std::size_t given =
+        offset >= file.bytes.size() ? 0 : std::min<std::size_t>(count, file.bytes.size() - offset);
+    if (given != 0) std::memcpy(buffer, file.bytes.data() + offset, given);
+    if (read != nullptr) *read = static_cast<DWORD>(given);
+    return TRUE;
+  }
   HandleEntry* entry = Entry(handle);
   if (entry == nullptr || entry->kind == memcon::Kind::kScreen) return Fail(ERROR_INVALID_HANDLE);
   std::deque<memcon::ReadStep>& steps = console.inputs[handle];
@@ -817,6 +896,124 @@ void ExitProcess(UINT status) {
   std::fputs(account.c_str(), stderr);
   std::fflush(stderr);
   _exit(static_cast<int>(status));
+}
+
+}  // namespace os
+
+namespace memcon {
+
+void SetFileContents(HANDLE handle, const std::string& bytes, std::uint64_t place,
+                     std::uint64_t failing_at) {
+  console.files[handle] = {bytes, place, failing_at};
+}
+
+std::uint64_t FilePlace(HANDLE handle) {
+  auto found = console.files.find(handle);
+  return found == console.files.end() ? 0 : found->second.place;
+}
+
+void SetProcessors(int count) { console.processors = count; }
+
+int ThreadsCreated() { return console.threads_created; }
+
+}  // namespace memcon
+
+namespace os {
+
+DWORD GetFileType(HANDLE handle) {
+  Record("GetFileType", memcon::HandleName(handle));
+  HandleEntry* entry = Entry(handle);
+  if (entry == nullptr) {
+    Fail(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  if (entry->kind != memcon::Kind::kFile) return FILE_TYPE_CHAR;
+  return console.files.count(handle) != 0 ? FILE_TYPE_DISK : FILE_TYPE_PIPE;
+}
+
+BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
+  Record("GetFileSizeEx", memcon::HandleName(handle));
+  auto found = console.files.find(handle);
+  if (found == console.files.end()) return Fail(ERROR_INVALID_FUNCTION);
+  size->QuadPart = static_cast<LONGLONG>(found->second.bytes.size());
+  return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* place, DWORD method) {
+  Record("SetFilePointerEx",
+         memcon::HandleName(handle) + "," + Number(distance.QuadPart) + "," + Number(method));
+  auto found = console.files.find(handle);
+  if (found == console.files.end()) return Fail(ERROR_INVALID_FUNCTION);
+  FileEntry& file = found->second;
+  file.place =
+      static_cast<std::uint64_t>(distance.QuadPart) + (method == FILE_BEGIN ? 0 : file.place);
+  if (place != nullptr) place->QuadPart = static_cast<LONGLONG>(file.place);
+  return TRUE;
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD, DWORD* id) {
+  Record("CreateThread", "");
+  auto entry = std::make_unique<ThreadEntry>();
+  HANDLE handle = entry.get();
+  entry->thread = std::thread([start, parameter] { start(parameter); });
+  if (id != nullptr) *id = 0;
+  std::lock_guard<std::mutex> hold(objects_lock);
+  ++console.threads_created;
+  threads[handle] = std::move(entry);
+  return handle;
+}
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initially_set, LPCSTR) {
+  auto entry = std::make_unique<EventEntry>();
+  entry->manual_reset = manual_reset != FALSE;
+  entry->set = initially_set != FALSE;
+  HANDLE handle = entry.get();
+  std::lock_guard<std::mutex> hold(objects_lock);
+  events[handle] = std::move(entry);
+  return handle;
+}
+
+BOOL SetEvent(HANDLE handle) {
+  EventEntry* event = EventOf(handle);
+  if (event == nullptr) return Fail(ERROR_INVALID_HANDLE);
+  std::lock_guard<std::mutex> hold(event->lock);
+  event->set = true;
+  if (event->manual_reset) {
+    event->changed.notify_all();
+  } else {
+    event->changed.notify_one();
+  }
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD) {
+  if (EventEntry* event = EventOf(handle)) {
+    std::unique_lock<std::mutex> hold(event->lock);
+    event->changed.wait(hold, [event] { return event->set; });
+    if (!event->manual_reset) event->set = false;
+    return WAIT_OBJECT_0;
+  }
+  std::unique_lock<std::mutex> hold(objects_lock);
+  auto found = threads.find(handle);
+  if (found == threads.end()) {
+    hold.unlock();
+    Fail(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  ThreadEntry* thread = found->second.get();
+  hold.unlock();
+  if (thread->thread.joinable()) thread->thread.join();
+  return WAIT_OBJECT_0;
+}
+
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); }
+
+BOOL GetProcessAffinityMask(HANDLE, PDWORD_PTR process_mask, PDWORD_PTR system_mask) {
+  Record("GetProcessAffinityMask", "");
+  *process_mask = (DWORD_PTR{1} << console.processors) - 1;
+  *system_mask = *process_mask;
+  return TRUE;
 }
 
 }  // namespace os

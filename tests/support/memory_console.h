@@ -133,6 +133,17 @@ struct ReadStep {
 void ScriptInput(HANDLE handle, std::vector<ReadStep> steps);
 // The steps not yet served, a step begun counting as one.
 std::size_t InputStepsLeft(HANDLE handle);
+// A regular file behind a kFile handle: GetFileType gives FILE_TYPE_DISK (other kFile handles are
+// pipes, FILE_TYPE_PIPE), GetFileSizeEx its size, SetFilePointerEx its place (from `place` on),
+// and ReadFile with an OVERLAPPED reads at the offset, on any thread; a read that reaches
+// `failing_at` fails with ERROR_READ_FAULT.
+void SetFileContents(HANDLE handle, const std::string& bytes, std::uint64_t place = 0,
+                     std::uint64_t failing_at = UINT64_MAX);
+std::uint64_t FilePlace(HANDLE handle);
+// The processors that GetProcessAffinityMask gives, 4 by default; the threads that CreateThread
+// made, all real.
+void SetProcessors(int count);
+int ThreadsCreated();
 
 // Process records.
 void SetCommandLine(const std::string& line);  // up to its first NUL, as GetCommandLineA gives

@@ -4,7 +4,8 @@
 The file must receive the number and CR LF and nothing else; standard error must stay empty,
 since the screens and the message go to a console and never become bytes in a file; the exit
 status is 0 for every normal run and 1 when the number could not be written. The list mode reads
-its addresses from a file and from a pipe: one line out, ended by CR LF, for each line in.
+its addresses from a file (on several threads) and from a pipe: one line out, ended by CR LF, for
+each line in.
 
 Usage: redirect_test.py --wine-run SCRIPT --prefix DIR --exe Tavrix.exe
 """
@@ -36,11 +37,13 @@ CASES = [
 ]
 
 
-# The list on standard input, and the bytes expected on standard output.
+# The list on standard input, and the bytes expected on standard output: from a file, several
+# units of it read on threads of their own, the extended precision in each.
 LIST = (b"192.168.0.1\n1.2.3.4\r\n\nabc\n\x00\n&HC0.&HA8.0.1\n254500000000000001e-15.0.0.1\n"
-        b"0.0.0.0\n" + b"10.0.0.1\n" * 20000 + b"9.9.9.9")
+        b"0.0.0.0\n" + (b"10.0.0.1\n" * 20000 + b"254500000000000001e-15.0.0.1\n") * 3 +
+        b"9.9.9.9")
 LIST_OUTPUT = (b"3232235521\r\n16909060\r\n\r\n\r\n\r\n3232235521\r\n4278190081\r\n\r\n" +
-               b"167772161\r\n" * 20000 + b"151587081\r\n")
+               (b"167772161\r\n" * 20000 + b"4278190081\r\n") * 3 + b"151587081\r\n")
 
 
 def run(args, exe, arguments, stdout, stdin=subprocess.DEVNULL):

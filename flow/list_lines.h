@@ -1,0 +1,50 @@
+// The list's lines converted into output lines: the one step that every list driver feeds with the
+// bytes that it reads, whatever their source, in the run's mode.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "base/text.h"
+#include "flow/mode.h"
+
+namespace tavrix {
+
+// The longest line that is converted, in bytes without its line end: more than any command line
+// carries. A longer line is invalid, and is skipped without being held whole.
+inline constexpr std::size_t kLongestListLine = std::size_t{1} << 20;
+
+// The output lines of a list not yet handed on, and the start of a line that the end of the bytes
+// fed so far cut off. `hand_on` takes the `pending` bytes at `output` (writes them, or passes
+// them on) and gives false when that failed; `owner` is its driver's record.
+struct ListLines {
+  Mode mode;
+  std::unique_ptr<char[]> output;
+  std::size_t output_size;  // at least kListOutputRoom
+  std::size_t pending;
+  bool (*hand_on)(ListLines& lines);
+  void* owner;
+  Text cut;       // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
+  bool overlong;  // the line fed so far is already too long: its bytes are dropped
+};
+
+// The least output block that a driver gives: a batch of the longest output lines.
+inline constexpr std::size_t kListOutputRoom = std::size_t{1} << 14;
+
+// Starts the lines of a list in `mode`, with an output block of `output_size` bytes.
+void StartListLines(ListLines& lines, Mode mode, std::size_t output_size,
+                    bool (*hand_on)(ListLines&), void* owner);
+
+// Converts the lines in the bytes [at, end), the next ones of the list: every line that an LF
+// ends, the first one finishing a line cut before, and keeps the bytes after the last LF as a cut
+// line. False when a hand-on failed.
+bool PutListBytes(ListLines& lines, const char* at, const char* end);
+
+// Converts the cut line, the list's last, which no LF ended (nothing when there is none). False
+// when a hand-on failed.
+bool PutUnendedLine(ListLines& lines);
+
+// Hands on the output lines held (nothing when there are none); false when that failed.
+bool HandOnOutput(ListLines& lines);
+
+}  // namespace tavrix
