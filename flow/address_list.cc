@@ -1,5 +1,6 @@
 #include "flow/address_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -7,10 +8,6 @@
 #include "base/text.h"
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
-#include "conversion/convert_address.h"
-#include "conversion/dotted_address.h"
-#include "conversion/plain_number_line.h"
-#include "conversion/plain_quad.h"
 
 namespace tavrix {
 
@@ -21,15 +18,18 @@ constexpr std::size_t kReadBlock = std::size_t{1} << 16;
 constexpr std::size_t kOutputBlock = std::size_t{1} << 16;
 constexpr std::size_t kLineEndSize = sizeof kLineEnd - 1;
 constexpr std::size_t kLongestOutputLine = kLongestConverted + kLineEndSize;
+constexpr std::string_view kLineEndText(kLineEnd, kLineEndSize);
 
-// The run's mode, the output lines not yet written, and the start of a line that the end of a
-// read cut off.
+// The run's mode and output form, the output lines not yet written, the start of a line that the
+// end of a read cut off, and whether a line was not valid.
 struct ListState {
-  Mode mode;
+  const ModeRow* mode;
+  OutputForm form;
   std::unique_ptr<char[]> output;
   std::size_t pending;
   Text cut;       // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
   bool overlong;  // the line read so far is already too long: its bytes are dropped
+  bool invalid;   // a line converted so far was not valid
 };
 
 // Writes the output lines held back; false when the write failed.
@@ -45,56 +45,46 @@ bool PutLine(ListState& state, std::string_view line, bool overlong, bool ended_
   if (ended_by_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (state.pending + kLongestOutputLine > kOutputBlock && !Flush(state)) return false;
   char* out = state.output.get() + state.pending;
-  std::size_t length =
-      overlong || line.size() > kLongestListLine ? 0 : PutConverted(state.mode, line, out);
+  std::size_t length = overlong || line.size() > kLongestListLine
+                           ? 0
+                           : PutConverted(*state.mode, state.form, line, out);
+  if (length == 0) state.invalid = true;
   std::memcpy(out + length, kLineEnd, kLineEndSize);
   state.pending += length + kLineEndSize;
   return true;
 }
 
-// The batch of the fast readers: lines at most, and room for two values a line.
+// The batch of the fast readers: lines at most; and the fewest lines a batch is given room for
+// before the output block is written out to make more.
 constexpr std::size_t kBatch = 256;
+constexpr std::size_t kLeastBatch = 16;
 
-// Reads the mode's plain lines (plain quads, plain numbers, plain blocks) from at on, at most
-// kBatch of them, into values; gives their count, *next where the next line starts.
-std::size_t ReadPlainLines(Mode mode, const char* at, const char* end, std::uint32_t* values,
-                           const char** next) {
-  switch (mode) {
-    case Mode::kNumber:
-      return ReadPlainNumberLines(at, end, values, kBatch, next);
-    case Mode::kBlock:
-      return ReadPlainBlocks(at, end, values, kBatch, next);
-    case Mode::kAddress:
-      break;
-  }
-  return ReadPlainQuads(at, end, values, kBatch, next);
-}
-
-// The output lines of count plain lines' values in the mode at out; gives their end.
-char* PutPlainLines(Mode mode, const std::uint32_t* values, std::size_t count, char* out) {
-  constexpr std::string_view line_end(kLineEnd, kLineEndSize);
-  switch (mode) {
-    case Mode::kNumber:
-      return PutDottedLines(values, count, line_end, out);
-    case Mode::kBlock:
-      return PutDecimalPairLines(values, count, line_end, out);
-    case Mode::kAddress:
-      break;
-  }
-  return PutDecimalLines(values, count, line_end, out);
-}
-
-// Converts the mode's plain lines from at on, a batch at a time, straight into output lines;
-// gives where the first other line starts (or end), or nullptr when a write failed.
+// Converts the mode's plain lines from at on, a batch at a time, straight into output lines
+// through its fast reader and writer; gives where the first other line starts (or end), or
+// nullptr when a write failed. A mode without a fast reader gives at back.
 const char* PutPlainBatches(ListState& state, const char* at, const char* end) {
-  std::uint32_t values[2 * kBatch];
+  const ModeRow& mode = *state.mode;
+  if (mode.read_plain == nullptr) return at;
+  const PlainWriter write =
+      state.form == OutputForm::kDotted ? mode.write_plain_dotted : mode.write_plain;
+  const std::size_t line_room = mode.longest + kLineEndSize;
+  std::uint32_t values[kMostValuesPerLine * kBatch];
   for (;;) {
+    std::size_t most = std::min(kBatch, (kOutputBlock - state.pending) / line_room);
+    if (most < kLeastBatch) {
+      if (!Flush(state)) return nullptr;
+      most = std::min(kBatch, kOutputBlock / line_room);
+    }
     const char* next = at;
-    const std::size_t count = ReadPlainLines(state.mode, at, end, values, &next);
-    if (state.pending + count * kLongestOutputLine > kOutputBlock && !Flush(state)) return nullptr;
+    const std::size_t count = mode.read_plain(at, end, values, most, &next);
+    if (mode.zero_is_invalid) {
+      bool zero = false;
+      for (std::size_t i = 0; i < count; ++i) zero |= values[mode.values_per_line * i] == 0;
+      state.invalid |= zero;
+    }
     char* const out = state.output.get() + state.pending;
-    state.pending += static_cast<std::size_t>(PutPlainLines(state.mode, values, count, out) - out);
-    if (count < kBatch) return next;
+    state.pending += static_cast<std::size_t>(write(values, count, kLineEndText, out) - out);
+    if (count < most) return next;
     at = next;
   }
 }
@@ -144,20 +134,22 @@ bool PutLines(ListState& state, const char* at, const char* end) {
 
 }  // namespace
 
-void RunAddressList(Mode mode) {
-  ListState state = {mode, std::make_unique_for_overwrite<char[]>(kOutputBlock), 0, Text(), false};
+bool RunAddressList(const ModeRow& mode, OutputForm form) {
+  ListState state = {&mode, form, std::make_unique_for_overwrite<char[]>(kOutputBlock), 0, Text(),
+                     false, false};
   std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);
   for (;;) {
     std::size_t got = StdinRead(input.get(), kReadBlock);
     if (got == 0) break;
-    if (!PutLines(state, input.get(), input.get() + got) || !Flush(state)) return;
+    if (!PutLines(state, input.get(), input.get() + got) || !Flush(state)) return !state.invalid;
   }
   // The last line without an LF counts, unless a failed read cut it.
   if (!StdinFailed() && (!state.cut.empty() || state.overlong) &&
       !PutLine(state, state.cut, state.overlong, false)) {
-    return;
+    return !state.invalid;
   }
   Flush(state);
+  return !state.invalid;
 }
 
 }  // namespace tavrix
