@@ -29,7 +29,7 @@ inline AddressRange BlockRange(std::uint32_t address, std::uint32_t prefix) {
 inline std::optional<std::uint32_t> PrefixOfMask(std::uint32_t mask) {
   const std::uint32_t host = ~mask;
   if ((host & (host + 1)) != 0) return std::nullopt;
-  return static_cast<std::uint32_t>(std::popcount(mask));
+  return static_cast<std::uint32_t>(kLongestPrefix - static_cast<unsigned>(std::countr_zero(mask)));
 }
 
 // The range of ADDRESS/PREFIX or ADDRESS/MASK, or of ADDRESS alone as a block of one. The address

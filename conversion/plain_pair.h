@@ -18,17 +18,21 @@ inline constexpr std::size_t kPlainPairWindow = 33;
 
 // Reads the plain masked block at the start of at, of which kPlainPairWindow bytes are readable.
 // Gives the bytes of the line with its line end, or 0 when the line is not one; *range is the
-// block's range.
-std::size_t ReadPlainMaskedBlock(const char* at, AddressRange* range);
+// block's range. The portable form, and the SSSE3 form, which finds the fields through the line's
+// non-digits and which only a processor with SSSE3 may run (PlainQuadSsse3Available).
+std::size_t ReadPlainMaskedBlockPortable(const char* at, AddressRange* range);
+std::size_t ReadPlainMaskedBlockSsse3(const char* at, AddressRange* range);
 
 // Reads the plain range at the start of at, of which kPlainPairWindow bytes are readable. Gives
 // the bytes of the line with its line end, or 0 when the line is not one; *range is the range.
-std::size_t ReadPlainRange(const char* at, AddressRange* range);
+// The portable form and the SSSE3 form, as above.
+std::size_t ReadPlainRangePortable(const char* at, AddressRange* range);
+std::size_t ReadPlainRangeSsse3(const char* at, AddressRange* range);
 
 // Reads plain ranges one after the other from at on, while at least kPlainPairWindow bytes remain
 // before end, at most most of them; stops at the first line that is not one. Gives how many it
 // read, each range's first and last number one after the other in bounds; *next is where the next
-// line starts.
+// line starts. The fastest form that the processor runs, as every batch reader below.
 std::size_t ReadPlainRanges(const char* at, const char* end, std::uint32_t* bounds,
                             std::size_t most, const char** next);
 
