@@ -21,6 +21,7 @@
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
 #include "conversion/dotted_address.h"
+#include "conversion/plain_pair.h"
 #include "conversion/plain_quad.h"
 #include "flow/address_list.h"
 #include "flow/mode.h"
@@ -87,6 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (tavrix::ReadPlainBlockSsse3(input.data() + start, &ssse3) != taken ||
          (taken != 0 && (ssse3.first != portable.first || ssse3.last != portable.last)))) {
       Fail("the SSSE3 and portable plain-block readers differ", line, input);
+    }
+    std::size_t lf = input.find('\n', start);
+    if (lf == tavrix::Text::npos) break;
+    start = lf + 1;
+  }
+
+  // The two forms of the masked-block and range readers alike, at every line start.
+  for (std::size_t start = 0, line = 0; start + tavrix::kPlainPairWindow <= input.size(); ++line) {
+    using PairReader = std::size_t (*)(const char*, tavrix::AddressRange*);
+    const PairReader forms[][2] = {
+        {tavrix::ReadPlainMaskedBlockPortable, tavrix::ReadPlainMaskedBlockSsse3},
+        {tavrix::ReadPlainRangePortable, tavrix::ReadPlainRangeSsse3}};
+    if (tavrix::PlainQuadSsse3Available()) {
+      for (const auto& form : forms) {
+        tavrix::AddressRange portable = {0, 0}, ssse3 = {0, 0};
+        const std::size_t taken = form[0](input.data() + start, &portable);
+        if (form[1](input.data() + start, &ssse3) != taken ||
+            (taken != 0 && (ssse3.first != portable.first || ssse3.last != portable.last))) {
+          Fail("the SSSE3 and portable pair readers differ", line, input);
+        }
+      }
     }
     std::size_t lf = input.find('\n', start);
     if (lf == tavrix::Text::npos) break;
