@@ -1176,7 +1176,7 @@ std::string CheckDottedAndRangeLines(std::uint64_t task, const Window&) {
   static thread_local char written[kLines * (tavrix::kLongestRangeBlocks + 2)];
   for (int batch = 0; batch < 1024; ++batch) {
     for (std::size_t i = 0; i < kLines; ++i) {
-      values[2 * i] = static_cast<std::uint32_t>(random() >> (32 + random() % 33));
+      values[2 * i] = static_cast<std::uint32_t>(random() >> (32 + random() % 32));
       if (random() % 2 == 0) values[2 * i] = ~values[2 * i];
       const std::uint64_t last = values[2 * i] + (random() >> (random() % 64));
       values[2 * i + 1] = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, 0xFFFFFFFF));
