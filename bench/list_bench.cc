@@ -186,9 +186,11 @@ OtherLists WriteOtherLists(const std::string& folder, const std::vector<std::str
     ranges += address + " " + Dotted(static_cast<std::uint32_t>(last)) + "\n";
     lists.range_blocks_output += RangeBlocks(value, last) + "\n";
   }
-  for (const auto& [path, bytes] :
-       {std::pair{lists.numbers, &numbers}, {lists.blocks, &blocks}, {lists.masked, &masked},
-        {lists.block_ranges, &block_ranges}, {lists.ranges, &ranges}}) {
+  for (const auto& [path, bytes] : {std::pair{lists.numbers, &numbers},
+                                    {lists.blocks, &blocks},
+                                    {lists.masked, &masked},
+                                    {lists.block_ranges, &block_ranges},
+                                    {lists.ranges, &ranges}}) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr || std::fwrite(bytes->data(), 1, bytes->size(), file) != bytes->size() ||
         std::fclose(file) != 0) {
