@@ -214,17 +214,91 @@ __attribute__((target("ssse3"))) inline std::size_t ReadRangeSsse3(const char* l
 #define TAVRIX_ALIGN_STACK
 #endif
 
-__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadRangesSsse3(
-    const char* at, const char* end, std::uint32_t* bounds, std::size_t count, std::size_t most,
-    const char** next) {
-  return ReadLineByLine(at, end, kPlainPairWindow, 2, bounds, count, most, next, ReadRangeSsse3);
+// The line feeds among the 64 bytes at at, one bit each.
+__attribute__((target("ssse3"))) inline std::uint64_t LineFeeds(const char* at) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t feeds = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    feeds |= static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+             << (16 * i);
+  }
+  return feeds;
 }
 
-__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadMaskedBlocksSsse3(
+// The pair at line whose first LF is at line + lf, read as ReadPairSsse3 reads it: its quads end
+// where that reader finds them, and the line end must be that LF (or a CR right before it).
+template <char kSeparator, char kOtherSeparator>
+__attribute__((target("ssse3"))) inline bool ReadEndedPairSsse3(const char* line, std::size_t lf,
+                                                                std::uint32_t* first,
+                                                                std::uint32_t* second) {
+  if (lf >= kPlainPairWindow) return false;
+  unsigned first_length = 0, second_length = 0;
+  if (!QuadSsse3(line, &first_length, first)) return false;
+  const char middle = line[first_length];
+  if (middle != kSeparator && middle != kOtherSeparator) return false;
+  if (!QuadSsse3(line + first_length + 1, &second_length, second)) return false;
+  const std::size_t end = first_length + 1 + second_length;
+  return end == lf || (end + 1 == lf && line[end] == '\r');
+}
+
+__attribute__((target("ssse3"))) inline bool ReadEndedRangeSsse3(const char* line, std::size_t lf,
+                                                                 std::uint32_t* bounds) {
+  return ReadEndedPairSsse3<'-', ' '>(line, lf, &bounds[0], &bounds[1]) && bounds[0] <= bounds[1];
+}
+
+__attribute__((target("ssse3"))) inline bool ReadEndedMaskedBlockSsse3(const char* line,
+                                                                       std::size_t lf,
+                                                                       std::uint32_t* bounds) {
+  std::uint32_t address = 0, mask = 0;
+  return ReadEndedPairSsse3<'/', '/'>(line, lf, &address, &mask) &&
+         MaskedRange(address, mask, bounds);
+}
+
+// The pairs from at on, after count lines already read: the line feeds of 64 bytes at a time are
+// found first, so that each line's start is known before the line before it is read and the
+// lines' reads overlap (as the plain-quad reader's SSSE3 batch does); the last bytes before end,
+// where 64 no longer fit, are read line by line.
+template <bool (*kEnded)(const char*, std::size_t, std::uint32_t*),
+          std::size_t (*kOne)(const char*, std::uint32_t*)>
+__attribute__((target("ssse3"))) TAVRIX_ALIGN_STACK std::size_t ReadPairLinesSsse3(
     const char* at, const char* end, std::uint32_t* bounds, std::size_t count, std::size_t most,
     const char** next) {
-  return ReadLineByLine(at, end, kPlainPairWindow, 2, bounds, count, most, next,
-                        ReadMaskedBlockSsse3);
+  const char* chunk = at;
+  std::uint64_t feeds = end - chunk >= 64 ? LineFeeds(chunk) : 0;
+  while (count < most) {
+    while (feeds == 0) {
+      chunk += 64;
+      if (end - chunk < 64) {
+        return ReadLineByLine(at, end, kPlainPairWindow, 2, bounds, count, most, next, kOne);
+      }
+      feeds = LineFeeds(chunk);
+    }
+    const char* const lf = chunk + __builtin_ctzll(feeds);
+    feeds &= feeds - 1;
+    if (static_cast<std::size_t>(end - at) < kPlainPairWindow ||
+        !kEnded(at, static_cast<std::size_t>(lf - at), bounds + 2 * count)) {
+      *next = at;
+      return count;
+    }
+    at = lf + 1;
+    ++count;
+  }
+  *next = at;
+  return count;
+}
+
+std::size_t ReadRangesSsse3(const char* at, const char* end, std::uint32_t* bounds,
+                            std::size_t count, std::size_t most, const char** next) {
+  return ReadPairLinesSsse3<ReadEndedRangeSsse3, ReadRangeSsse3>(at, end, bounds, count, most,
+                                                                 next);
+}
+
+std::size_t ReadMaskedBlocksSsse3(const char* at, const char* end, std::uint32_t* bounds,
+                                  std::size_t count, std::size_t most, const char** next) {
+  return ReadPairLinesSsse3<ReadEndedMaskedBlockSsse3, ReadMaskedBlockSsse3>(at, end, bounds, count,
+                                                                             most, next);
 }
 
 #endif
