@@ -63,11 +63,10 @@ constexpr std::size_t kLeastBatch = 16;
 // through its fast reader and writer; gives where the first other line starts (or end), or
 // nullptr when a write failed. A mode without a fast reader gives at back.
 const char* PutPlainBatches(ListState& state, const char* at, const char* end) {
-  const ModeRow& mode = *state.mode;
-  if (mode.read_plain == nullptr) return at;
-  const PlainWriter write =
-      state.form == OutputForm::kDotted ? mode.write_plain_dotted : mode.write_plain;
-  const std::size_t line_room = mode.longest + kLineEndSize;
+  if (state.mode->plain == nullptr) return at;
+  const PlainLines& plain = *state.mode->plain;
+  PlainWriter& write = state.form == OutputForm::kDotted ? plain.write_dotted : plain.write;
+  const std::size_t line_room = state.mode->longest + kLineEndSize;
   std::uint32_t values[kMostValuesPerLine * kBatch];
   for (;;) {
     std::size_t most = std::min(kBatch, (kOutputBlock - state.pending) / line_room);
@@ -76,10 +75,10 @@ const char* PutPlainBatches(ListState& state, const char* at, const char* end) {
       most = std::min(kBatch, kOutputBlock / line_room);
     }
     const char* next = at;
-    const std::size_t count = mode.read_plain(at, end, values, most, &next);
-    if (mode.zero_is_invalid) {
+    const std::size_t count = plain.read(at, end, values, most, &next);
+    if (plain.zero_is_invalid) {
       bool zero = false;
-      for (std::size_t i = 0; i < count; ++i) zero |= values[mode.values_per_line * i] == 0;
+      for (std::size_t i = 0; i < count; ++i) zero |= values[plain.values_per_line * i] == 0;
       state.invalid |= zero;
     }
     char* const out = state.output.get() + state.pending;

@@ -51,8 +51,8 @@ constexpr int kMostOperandParts = 3;
 // Whether the operand, of parts arguments so far, takes no more: the list's "-", an operand of a
 // mode that takes one argument, one that lacks no part, or one of the most parts.
 bool OperandIsWhole(const ModeRow& mode, const Text& operand, int parts) {
-  return parts == kMostOperandParts || operand == kListAddress || mode.lacks_part == nullptr ||
-         !mode.lacks_part(operand);
+  return parts == kMostOperandParts || operand == kListAddress || mode.second_part == nullptr ||
+         !mode.second_part->lacks(operand);
 }
 
 }  // namespace
@@ -101,7 +101,8 @@ std::int32_t RunConverter() {
       parts = 1;
       whole = OperandIsWhole(*mode, operand, parts);
     } else if (!whole) {
-      if (argument[0] != mode->joiner) operand += mode->joiner;
+      const char joiner = mode->second_part->joiner;
+      if (argument[0] != joiner) operand += joiner;
       operand += argument;
       ++parts;
       whole = OperandIsWhole(*mode, operand, parts);

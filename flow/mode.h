@@ -17,47 +17,58 @@ namespace tavrix {
 enum class OutputForm { kOwn, kDotted };
 
 // The operand converted and written at out: the count of bytes, 0 when the operand is not valid.
-using ConvertStep = std::size_t (*)(std::string_view operand, char* out);
+using ConvertStep = std::size_t(std::string_view operand, char* out);
 
 // Reads the mode's plain lines from at on, at most most of them, while the reader's window
 // remains before end, into values (values_per_line each); gives their count, *next where the next
 // line starts.
-using PlainReader = std::size_t (*)(const char* at, const char* end, std::uint32_t* values,
-                                    std::size_t most, const char** next);
+using PlainReader = std::size_t(const char* at, const char* end, std::uint32_t* values,
+                                std::size_t most, const char** next);
 
 // Writes count plain lines' values as output lines, each with the line end, from out on; gives
 // the end of what it wrote.
-using PlainWriter = char* (*)(const std::uint32_t* values, std::size_t count,
-                              std::string_view line_end, char* out);
+using PlainWriter = char*(const std::uint32_t* values, std::size_t count, std::string_view line_end,
+                          char* out);
 
 // Whether an operand's text still lacks a part that the next argument may give.
-using OperandTest = bool (*)(std::string_view operand);
+using OperandTest = bool(std::string_view operand);
 
-// All that the single run, the list and the fuzzer know of a mode.
+// The second part that an operand on the command line may take from the next arguments that are
+// no switches, while lacks says it lacks it (a block's mask or prefix, a range's last address):
+// each is joined to the operand by joiner, unless it begins with joiner.
+struct SecondPart {
+  OperandTest& lacks;
+  char joiner;
+};
+
+// The list's fast path for a mode's common plain lines: the reader, the values that it gives for
+// a line, the writers in the mode's own form and in dotted form, and whether a line's first value
+// 0 marks it invalid (the writers then give an empty line).
+struct PlainLines {
+  PlainReader& read;
+  std::size_t values_per_line;
+  PlainWriter& write;
+  PlainWriter& write_dotted;
+  bool zero_is_invalid;
+};
+
+// All that the single run, the list and the fuzzer know of a mode. The steps and the writers are
+// references, so that the compiler holds every row to them.
 struct ModeRow {
   // The word's letter after "/" or "-", in upper case; 0 for the address, the mode without a word.
   char letter;
   // The console's message for an operand that is not valid in the mode.
   const char* message;
   // The step in the mode's own output form, and in dotted form.
-  ConvertStep convert;
-  ConvertStep convert_dotted;
+  ConvertStep& convert;
+  ConvertStep& convert_dotted;
   // The most bytes that a step writes for one operand, and that a plain writer fills for one line
   // before its line end.
   std::size_t longest;
-  // An operand on the command line that lacks its second part (a block's mask or prefix, a range's
-  // last address) takes the next arguments that are no switches, each joined to it by joiner
-  // unless it begins with joiner; nullptr where an operand is one argument.
-  OperandTest lacks_part;
-  char joiner;
-  // The list's fast path for the mode's common plain lines: nullptr where every line takes the
-  // step. The values that the reader gives for a line, the two writers (the own form and dotted),
-  // and whether a line's first value 0 marks it invalid (the writers then give an empty line).
-  PlainReader read_plain;
-  std::size_t values_per_line;
-  PlainWriter write_plain;
-  PlainWriter write_plain_dotted;
-  bool zero_is_invalid;
+  // The operand's second part; nullptr where an operand is one argument.
+  const SecondPart* second_part;
+  // The list's fast path; nullptr where every line takes the step.
+  const PlainLines* plain;
 };
 
 // Every mode, the address first.

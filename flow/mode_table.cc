@@ -58,21 +58,35 @@ std::size_t PutRangeBlocksOf(std::string_view range, char* out) {
 // A block on the command line lacks its mask or prefix while it has no "/".
 bool BlockLacksMask(std::string_view block) { return block.find('/') == std::string_view::npos; }
 
+// The second parts: a block's mask or prefix, a range's last address.
+constexpr SecondPart kBlockMask = {BlockLacksMask, '/'};
+constexpr SecondPart kRangeLast = {RangeLacksLast, ' '};
+
+// The fast paths: plain quads, plain numbers, plain blocks (with a prefix or a mask), plain
+// ranges.
+constexpr PlainLines kPlainQuads = {ReadPlainQuads, 1, PutDecimalLines, PutAddressDottedLines,
+                                    true};
+constexpr PlainLines kPlainNumbers = {ReadPlainNumberLines, 1, PutDottedLines, PutDottedLines,
+                                      false};
+constexpr PlainLines kPlainBlocks = {ReadPlainBlockLines, 2, PutDecimalPairLines,
+                                     PutDottedPairLines, false};
+constexpr PlainLines kPlainRanges = {ReadPlainRanges, 2, PutRangeBlockLines, PutRangeBlockLines,
+                                     false};
+
 constexpr ModeRow kModes[] = {
     // An address to its number: the tool's first direction, with no word.
     {0, "Invalid IP address!", PutAddressNumber, PutAddressDotted, kLongestDottedAddress, nullptr,
-     0, ReadPlainQuads, 1, PutDecimalLines, PutAddressDottedLines, true},
+     &kPlainQuads},
     // /r: a number to its dotted form.
-    {'R', "Invalid number!", PutNumberAddress, PutNumberAddress, kLongestDottedAddress, nullptr, 0,
-     ReadPlainNumberLines, 1, PutDottedLines, PutDottedLines, false},
+    {'R', "Invalid number!", PutNumberAddress, PutNumberAddress, kLongestDottedAddress, nullptr,
+     &kPlainNumbers},
     // /c: a block (ADDRESS/PREFIX, ADDRESS/MASK, or ADDRESS MASK as two arguments) to its first and
     // last numbers.
     {'C', "Invalid address block!", PutBlockBounds<PutDecimalDigits>,
-     PutBlockBounds<PutDottedAddress>, 2 * kLongestDottedAddress + 1, BlockLacksMask, '/',
-     ReadPlainBlockLines, 2, PutDecimalPairLines, PutDottedPairLines, false},
+     PutBlockBounds<PutDottedAddress>, 2 * kLongestDottedAddress + 1, &kBlockMask, &kPlainBlocks},
     // /s: a range (FIRST-LAST, or FIRST LAST as two arguments) to the fewest blocks that cover it.
     {'S', "Invalid address range!", PutRangeBlocksOf, PutRangeBlocksOf, kLongestRangeBlocks,
-     RangeLacksLast, ' ', ReadPlainRanges, 2, PutRangeBlockLines, PutRangeBlockLines, false},
+     &kRangeLast, &kPlainRanges},
 };
 
 // The letters that switches take: no mode word may use them.
@@ -80,20 +94,19 @@ constexpr bool IsSwitchLetter(char letter) {
   return letter == 'B' || letter == 'D' || letter == 'E' || letter == 'H' || letter == '?';
 }
 
-// Every row complete, its longest output within kLongestConverted, its word an upper-case letter
-// that no switch and no other row takes; the address first, without a word.
+// Every row's message there, its longest output within kLongestConverted, its word an upper-case
+// letter that no switch and no other row takes, its joiner given where it takes a second argument,
+// its plain lines' values within kMostValuesPerLine; the address first, without a word.
 constexpr bool RowsAreComplete() {
   for (std::size_t i = 0; i < std::size(kModes); ++i) {
     const ModeRow& row = kModes[i];
     const bool word_fits =
         i == 0 ? row.letter == 0
                : row.letter >= 'A' && row.letter <= 'Z' && !IsSwitchLetter(row.letter);
-    if (!word_fits || row.message == nullptr || row.convert == nullptr ||
-        row.convert_dotted == nullptr || row.longest > kLongestConverted ||
-        (row.lacks_part != nullptr) != (row.joiner != 0) ||
-        row.values_per_line > kMostValuesPerLine ||
-        (row.read_plain != nullptr && (row.values_per_line == 0 || row.write_plain == nullptr ||
-                                       row.write_plain_dotted == nullptr))) {
+    if (!word_fits || row.message == nullptr || row.longest > kLongestConverted ||
+        (row.second_part != nullptr && row.second_part->joiner == 0) ||
+        (row.plain != nullptr &&
+         (row.plain->values_per_line == 0 || row.plain->values_per_line > kMostValuesPerLine))) {
       return false;
     }
     for (std::size_t j = 0; j < i; ++j) {
