@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform_posix/cursor_query.h"
 #include "platform_posix/descriptors.h"
 #include "platform_posix/terminal.h"
 
@@ -26,6 +26,10 @@ UINT error_mode = 0;
 // The cursor's height in percent of a cell, a console's default, that GetConsoleCursorInfo gives
 // for a terminal: the terminal's cursor is the user's, and its shape is never read or changed.
 constexpr DWORD kCursorSize = 25;
+
+// The handle that stands for the console input ("CONIN$"): nothing is opened for it, since no
+// operation of the tool reads it. No descriptor of that number ever exists.
+const HANDLE kConsoleInputHandle = reinterpret_cast<HANDLE>(std::intptr_t{INT32_MAX});
 
 // The Windows error code of the same meaning as a failed write's errno; never 7, 9 or 10, which
 // the output channel takes for fatal.
@@ -88,11 +92,11 @@ volatile sig_atomic_t interrupt_signal = 0;
 void NoteInterrupt(int signal) { interrupt_signal = signal; }
 
 // Ends the process as the interrupt ends it (status 130 for Ctrl+C in a shell), once the drawing
-// is out and the terminal is put back.
+// is out.
 void EndIfInterrupted() {
   int signal = interrupt_signal;
   if (signal == 0) return;
-  posix::EndTerminal();
+  posix::FlushDisplay();
   SetInterruptDisposition(SIG_DFL);
   sigset_t interrupt;
   sigemptyset(&interrupt);
@@ -126,21 +130,20 @@ HANDLE GetStdHandle(DWORD which) {
   }
 }
 
-// Only the console input device is known: the controlling terminal, which the terminal layer
-// opens for reading when it first asks for the cursor, and never when nothing is drawn.
+// Only the console input device is known, as a handle that stands for it: the terminal is never
+// opened, read or asked.
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, LPVOID, DWORD, DWORD, HANDLE) {
   if (name == nullptr || std::strcmp(name, "CONIN$") != 0) {
     last_error = ERROR_FILE_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
-  return posix::UseConsoleInput();
+  return kConsoleInputHandle;
 }
 
 BOOL CloseHandle(HANDLE handle) {
-  if (posix::IsConsoleInput(handle)) {
-    // The drawing held back goes out while the terminal's turn is still this run's.
+  if (handle == kConsoleInputHandle) {
+    // The exit sequence: the drawing held back goes out.
     posix::FlushDisplay();
-    posix::CloseConsoleInput();
     return TRUE;
   }
   int fd = posix::FdOf(handle);
@@ -184,10 +187,11 @@ BOOL SetConsoleCursorInfo(HANDLE handle, const CONSOLE_CURSOR_INFO*) {
   return IsTerminal(handle) ? TRUE : FALSE;
 }
 
-// Writes every byte, after the drawing held back, which must come first, and on a terminal
-// within its turn. A short write goes on with the rest; a descriptor left non-blocking by another
-// program (an event loop's pipe) is waited on until it takes more. A failed write, or one that
-// takes nothing, leaves a nonzero last-error value.
+// Writes every byte, after the drawing held back, which must come first (in the same write, on
+// the terminal that it is for). A short write goes on with
+// the rest; a descriptor left non-blocking by another program (an event loop's pipe) is waited on
+// until it takes more. A failed write, or one that takes nothing, leaves a nonzero last-error
+// value.
 BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID) {
   if (written != nullptr) *written = 0;
   int fd = posix::FdOf(handle);
@@ -196,8 +200,18 @@ BOOL WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, DWORD* written, LPVOID
     last_error = ERROR_INVALID_HANDLE;
     return FALSE;
   }
-  posix::BeforeWrite(fd);
   const char* next = static_cast<const char*>(bytes);
+  switch (posix::WriteWithDrawing(fd, next, count)) {
+    case posix::Together::kSent:
+      if (written != nullptr) *written = count;
+      EndIfInterrupted();
+      return TRUE;
+    case posix::Together::kFailed:
+      last_error = WriteErrorCode(errno);
+      return FALSE;
+    case posix::Together::kNot:
+      break;
+  }
   DWORD done = 0;
   while (done < count) {
     ssize_t wrote = write(fd, next + done, count - done);
@@ -301,11 +315,10 @@ HRESULT CoInitialize(LPVOID) { return 0; }
 
 void CoUninitialize() {}
 
-// On every way out, the fatal one included: the user's terminal modes back if the cursor query
-// is under way, and the drawing held back written. Then std::exit, so that the sanitizers' leak
-// check still runs.
+// On every way out, the fatal one included: the drawing held back written. Then std::exit, so
+// that the sanitizers' leak check still runs.
 void ExitProcess(UINT status) {
-  posix::EndTerminal();
+  posix::FlushDisplay();
   std::exit(static_cast<int>(status));
 }
 

@@ -1,7 +1,8 @@
-// The screen-buffer operations on a POSIX terminal, rendered as VT sequences where the terminal
-// answered the cursor query and as plain lines where it did not. Cells are drawn with each byte
-// as its code page 437 glyph in UTF-8 and held back in the terminal's drawing, so that a screen
-// reaches the terminal in one write.
+// The screen-buffer operations on a POSIX terminal, drawn as a stream from wherever the
+// terminal's cursor stands: the buffer is endless, so the display never breaks a row or scrolls,
+// and the terminal's own auto-wrap and line feeds place the text. Cells are drawn with each byte
+// as its code page 437 glyph in UTF-8, in their colours on a VT terminal, and held back in the
+// terminal's drawing, so that a screen reaches the terminal in one write.
 #include <algorithm>
 #include <string>
 
@@ -11,14 +12,12 @@
 
 namespace {
 
-using posix::AppendGlyph;
-using posix::Drawing;
-using posix::LineFeed;
-
-// VT: the sequence that puts the terminal's cursor at a cell.
-void AppendMove(tavrix::Text& out, int column, int row) {
-  out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
+// Before a line feed on a VT terminal: a blank and a backspace. After a text that ended exactly
+// at the right edge the terminal holds its wrap pending; the blank then goes to column 0 of the
+// next row and the backspace comes back to it, so that the line feed leaves one empty row, as a
+// console's cursor, which moves on at once, does. Anywhere else the blank lands on the cell right
+// after the text and the line feed that follows takes the cursor on.
+constexpr char kEdgeProbe[] = " \b";
 
 // VT: the colours of a console attribute (bits 0-3 foreground, 4-7 background, each blue, green,
 // red and intensity), after a reset of every other rendition.
@@ -29,11 +28,26 @@ void AppendColours(tavrix::Text& out, WORD attribute) {
          std::to_string((background & 8 ? 100 : 40) + ansi(background)) + 'm';
 }
 
-// Plain lines: moves the terminal's cursor forward to a cell with line ends and blanks; a cell
-// behind it cannot be reached and leaves it where it is.
+// VT: the colours of the attribute, unless they are in force already.
+void UseColours(posix::Terminal& terminal, tavrix::Text& out, WORD attribute) {
+  if (!terminal.vt || terminal.colours == attribute) return;
+  AppendColours(out, attribute);
+  terminal.colours = attribute;
+}
+
+// Moves the stream forward to a cell with line ends and blanks; a cell behind it cannot be
+// reached and leaves it where it is. A line end on a VT terminal is made in the colours in force
+// (the buffer's, when nothing else is), so that a row the terminal scrolls in is blank in them
+// where it erases with the current background, and it takes a text that ended at the right edge
+// on to the next row first (kEdgeProbe).
 void AppendPenMove(posix::Terminal& terminal, tavrix::Text& out, int column, int row) {
   if (row > terminal.pen_y) {
-    for (int n = terminal.pen_y; n < row; ++n) out += LineFeed();
+    if (terminal.colours < 0) UseColours(terminal, out, posix::kBufferAttribute);
+    const char* line_feed = terminal.lf_returns ? "\n" : "\r\n";
+    for (int n = terminal.pen_y; n < row; ++n) {
+      if (terminal.vt) out += kEdgeProbe;
+      out += line_feed;
+    }
     terminal.pen_y = row;
     terminal.pen_x = 0;
   }
@@ -56,17 +70,17 @@ BOOL GetConsoleScreenBufferInfo(HANDLE handle, CONSOLE_SCREEN_BUFFER_INFO* info)
   posix::Terminal* found = posix::TerminalOf(handle);
   if (found == nullptr) return FALSE;
   posix::Terminal& terminal = *found;
-  SHORT width = static_cast<SHORT>(terminal.width), height = static_cast<SHORT>(terminal.height);
-  info->dwSize = {width, height};
+  constexpr SHORT kSize = posix::kEndless;
+  info->dwSize = {kSize, kSize};
   info->dwCursorPosition = {static_cast<SHORT>(terminal.x), static_cast<SHORT>(terminal.y)};
-  info->wAttributes = 7;
-  info->srWindow = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
-  info->dwMaximumWindowSize = {width, height};
+  info->wAttributes = posix::kBufferAttribute;
+  info->srWindow = {0, 0, kSize - 1, kSize - 1};
+  info->dwMaximumWindowSize = {kSize, kSize};
   return TRUE;
 }
 
-// Draws the cells of the region (clipped to the screen and to the source) in place; the cursor
-// stays where it was. The region is set to the rectangle actually drawn.
+// Draws the cells of the region (clipped to the buffer and to the source) where the stream
+// reaches them; the cursor stays where it was. The region is set to the rectangle drawn.
 BOOL WriteConsoleOutputA(HANDLE handle, const CHAR_INFO* cells, COORD size, COORD origin,
                          SMALL_RECT* region) {
   posix::Terminal* found = posix::TerminalOf(handle);
@@ -75,62 +89,41 @@ BOOL WriteConsoleOutputA(HANDLE handle, const CHAR_INFO* cells, COORD size, COOR
   if (cells == nullptr || region == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   int left = std::max<int>(region->Left, 0), top = std::max<int>(region->Top, 0);
   int right =
-      std::min({int{region->Right}, terminal.width - 1, region->Left + size.X - origin.X - 1});
+      std::min({int{region->Right}, posix::kEndless - 1, region->Left + size.X - origin.X - 1});
   int bottom =
-      std::min({int{region->Bottom}, terminal.height - 1, region->Top + size.Y - origin.Y - 1});
+      std::min({int{region->Bottom}, posix::kEndless - 1, region->Top + size.Y - origin.Y - 1});
   if (origin.X < 0 || origin.Y < 0) right = left - 1;
 
   tavrix::Text out;
   for (int row = top; row <= bottom && left <= right; ++row) {
     const CHAR_INFO* line = cells + (origin.Y + row - region->Top) * size.X + origin.X;
-    if (terminal.vt) {
-      AppendMove(out, left, row);
-    } else {
-      AppendPenMove(terminal, out, left, row);
-      terminal.pen_x += right - left + 1;
-    }
-    int colours = -1;
+    AppendPenMove(terminal, out, left, row);
     for (int column = left; column <= right; ++column) {
       const CHAR_INFO& cell = line[column - region->Left];
-      if (terminal.vt && cell.Attributes != colours) {
-        colours = cell.Attributes;
-        AppendColours(out, cell.Attributes);
-      }
-      AppendGlyph(out, static_cast<unsigned char>(cell.Char.AsciiChar));
+      UseColours(terminal, out, cell.Attributes);
+      posix::AppendGlyph(out, static_cast<unsigned char>(cell.Char.AsciiChar));
     }
+    terminal.pen_x += right - left + 1;
   }
-  if (!out.empty()) Drawing() += out;
+  posix::AddToDrawing(terminal, out);
   *region = {static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
              static_cast<SHORT>(bottom)};
   return TRUE;
 }
 
-// Only what the display needs: the whole screen up one row, the new last row filled. The fill
-// is drawn cell by cell: a terminal without back-colour erase would bring the row in blank in
-// its own colours.
+// Only the whole buffer up one row is known; in an endless buffer the display never asks for it,
+// and it moves only the stream's row, one nearer the top.
 BOOL ScrollConsoleScreenBufferA(HANDLE handle, const SMALL_RECT* scroll, const SMALL_RECT* clip,
                                 COORD destination, const CHAR_INFO* fill) {
   posix::Terminal* found = posix::TerminalOf(handle);
   if (found == nullptr) return FALSE;
   posix::Terminal& terminal = *found;
   if (scroll == nullptr || fill == nullptr || clip != nullptr || scroll->Left != 0 ||
-      scroll->Top != 1 || scroll->Right != terminal.width - 1 ||
-      scroll->Bottom != terminal.height - 1 || destination.X != 0 || destination.Y != 0) {
+      scroll->Top != 1 || scroll->Right != posix::kEndless - 1 ||
+      scroll->Bottom != posix::kEndless - 1 || destination.X != 0 || destination.Y != 0) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
-  if (!terminal.vt) {
-    // The page is endless: only the terminal's cursor is one row nearer the top.
-    if (terminal.pen_y > 0) --terminal.pen_y;
-    return TRUE;
-  }
-  tavrix::Text& out = Drawing();
-  AppendMove(out, 0, terminal.height - 1);
-  out += '\n';
-  AppendMove(out, 0, terminal.height - 1);
-  AppendColours(out, fill->Attributes);
-  tavrix::Text glyph;
-  AppendGlyph(glyph, static_cast<unsigned char>(fill->Char.AsciiChar));
-  for (int column = 0; column < terminal.width; ++column) out += glyph;
+  if (terminal.pen_y > 0) --terminal.pen_y;
   return TRUE;
 }
 
@@ -138,15 +131,15 @@ BOOL SetConsoleCursorPosition(HANDLE handle, COORD position) {
   posix::Terminal* found = posix::TerminalOf(handle);
   if (found == nullptr) return FALSE;
   posix::Terminal& terminal = *found;
-  if (position.X < 0 || position.Y < 0 || position.X >= terminal.width ||
-      position.Y >= terminal.height) {
+  if (position.X < 0 || position.Y < 0 || position.X >= posix::kEndless ||
+      position.Y >= posix::kEndless) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
   terminal.x = position.X;
   terminal.y = position.Y;
-  // VT: the move itself is made once, when the drawing is written.
-  tavrix::Text& out = Drawing();
-  if (!terminal.vt) AppendPenMove(terminal, out, terminal.x, terminal.y);
+  tavrix::Text out;
+  AppendPenMove(terminal, out, terminal.x, terminal.y);
+  posix::AddToDrawing(terminal, out);
   return TRUE;
 }
 

@@ -1,58 +1,55 @@
 // The console screen buffer on a POSIX terminal: the record of the terminal that the display
-// draws on, and the drawing held back until it is written in one go. The buffer is the
-// terminal's screen; the cursor is asked for once and then followed by the layer itself. A
-// terminal that cannot be asked (TERM dumb or unset, not the controlling terminal, keys typed
-// ahead, no answer in time) gets plain lines instead: an endless buffer whose cursor only ever
-// moves forward.
+// draws on, and the drawing held back until it is written in one go. The terminal is never read,
+// asked or changed, so its cursor is unknown: the buffer is endless, and the drawing is a stream
+// from wherever the cursor stands, the terminal's own auto-wrap carrying a text over its right
+// edge. On a VT terminal the stream comes in the console's colours; where TERM is dumb or unset,
+// or the run is not in the terminal's foreground, it is plain lines: glyphs, blanks and line ends.
 #pragma once
-
-#include <sys/types.h>
 
 #include "base/text.h"
 #include "platform/platform.h"
 
 namespace posix {
 
-// Plain lines: a buffer so wide and so high that no text reaches its edge.
+// A buffer so wide and so high that no text reaches its edge: the stream's, whose rows are the
+// terminal's business.
 constexpr int kEndless = 32767;
+
+// The attribute of the buffer's cells: light grey on black, as on a console.
+constexpr WORD kBufferAttribute = 7;
 
 struct Terminal {
   bool known;       // the terminal below has been set up
   int fd;           // the descriptor the display draws through
-  dev_t device;     // the terminal device behind it
-  bool vt;          // it answered the cursor query: cells are placed with VT sequences
+  bool vt;          // it takes VT sequences: the stream is coloured
   bool lf_returns;  // it turns LF into CR LF (onlcr): a line feed also returns the cursor
-  int width;
-  int height;
-  int x;  // the cursor, always within the screen
+  int x;            // the cursor, as the display placed it
   int y;
-  int pen_x;  // plain lines only: where the terminal's own cursor stands
+  int pen_x;  // where the stream stands: it only ever moves forward
   int pen_y;
+  int colours;  // VT: the attribute in force in the drawing held back; -1 before it begins
 };
 
-// The terminal that the display handle stands for, set up (and asked) on first use; null, with
-// the last error set, when the handle is not a terminal.
+// The terminal that the display handle stands for, set up on first use; null, with the last
+// error set, when the handle is not a terminal.
 Terminal* TerminalOf(HANDLE handle);
 
-// The drawing held back, begun on a VT terminal with DECSC (the user's attributes saved, given
-// back by DECRC when it is written) and with the terminal's turn taken again if a flush gave it
-// away.
-tavrix::Text& Drawing();
+// Adds bytes to the drawing held back. On a VT terminal a drawing begins with the user's
+// renditions pushed (where the terminal keeps a stack of them) and the buffer's colours set.
+void AddToDrawing(Terminal& terminal, const tavrix::Text& bytes);
 
-// What takes the terminal's cursor to column 0 of the next row, scrolling on the last one.
-const char* LineFeed();
-
-// Writes the drawing held back and gives the terminal back to other runs: before any other
-// write, so that output keeps its order, and at exit.
+// Writes the drawing held back, in one write, ended on a VT terminal with the renditions given
+// back: before any other write of the process, so that output keeps its order, before a read,
+// and at exit.
 void FlushDisplay();
 
-// Before the process's own write to a descriptor: the drawing held back goes out first, so that
-// output keeps its order. A write to a terminal in whose foreground the run is takes (or keeps)
-// that terminal's turn, until the process ends, so that no other run's drawing lands over it.
-void BeforeWrite(int fd);
+// What became of the bytes given to WriteWithDrawing.
+enum class Together { kNot, kSent, kFailed };
 
-// At exit, on every path, the fatal one included: the drawing held back, then the user's terminal
-// modes back if the cursor query had changed them.
-void EndTerminal();
+// Before the process's own write of `count` bytes to a descriptor: where that is the terminal
+// that the drawing held back is for, the drawing and the bytes go out in one write, the screen
+// first (kSent, or kFailed with errno set); anywhere else the drawing is written alone and the
+// bytes are left to the caller (kNot).
+Together WriteWithDrawing(int fd, const char* bytes, std::size_t count);
 
 }  // namespace posix

@@ -1,88 +1,118 @@
-// The console modes that Tavrix.exe changes: saved before the first change and put back on every
-// way out of the process, where the console still holds the mode that the tool set.
-#include <cstdint>
-
+// The console modes that Tavrix.exe changes: the user's, saved by the first copy of the tool that
+// changes them on the console, and put back by the last copy to leave, on every way out of the
+// process, where the console still holds the mode that a copy set last.
 #include "base/numeric_mode.h"
 #include "platform/platform.h"
+#include "platform_win32/console_copies.h"
 #include "platform_win32/numeric_reload.h"
 
 namespace {
 
-// The console modes as they were before the tool first changed them, one entry per handle (the
-// tool changes two: the display handle's and the input handle's), with the mode the tool set.
-// Written only during the console set-up, before the mode restorer is added as a control
-// handler.
-struct SavedMode {
+// The console modes that this copy changed, one entry per handle (the tool changes two: the
+// display handle's and the input handle's): the side of the console, the mode found before the
+// first change and the mode set last. The found mode is put back only by a copy that could not
+// join the console's record; the others put back the record's.
+struct ChangedMode {
   HANDLE handle;
-  DWORD mode;
+  ConsoleSide side;
+  DWORD found;
   DWORD set;
 };
-constexpr int kMostSavedModes = 4;
-SavedMode saved_modes[kMostSavedModes];
-int saved_mode_count = 0;
+constexpr int kMostChangedModes = 4;
+ChangedMode changed_modes[kMostChangedModes];
+int changed_mode_count = 0;
+// The console's record, once this copy joined it; tried once, at the first change, so that a
+// copy outside it (no turn then) puts back every mode it changed itself.
+ConsoleRecord* record = nullptr;
+bool record_tried = false;
+// Set once the modes went back: the process is ending, and nothing is saved or put back again.
+bool modes_restored = false;
 bool end_handler_added = false;
 // The tool's handler is gone (the list mode): Ctrl+C and Ctrl+Break end the process too.
 bool interrupts_end_run = false;
 
-// Copies of the tool on one console take turns around each read-then-set of a mode (the save
-// and the restore), so that no copy saves a mode between another's read and its set, nor puts
-// one back between another's check and its restore. A named mutex per console: its window where
-// it has one, else one for all (wine's consoles in a Unix terminal have none).
-HANDLE modes_mutex = nullptr;
-// How long a copy waits for another's turn: far longer than any turn, short enough that a copy
-// stopped inside one (in a debugger) never keeps the others.
-constexpr DWORD kTurnWaitMs = 2000;
-
-// Takes the turn; true when it must be given back.
-bool TakeModesTurn() {
-  if (modes_mutex == nullptr) {
-    wchar_t name[48] = L"Local\\Tavrix-console-modes-";
-    std::uintptr_t window = reinterpret_cast<std::uintptr_t>(::GetConsoleWindow());
-    wchar_t* at = name;
-    while (*at != L'\0') ++at;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-      *at++ = L"0123456789abcdef"[(window >> shift) & 0xF];
-    }
-    *at = L'\0';
-    modes_mutex = ::CreateMutexW(nullptr, FALSE, name);
-    if (modes_mutex == nullptr) return false;
-  }
-  DWORD waited = ::WaitForSingleObject(modes_mutex, kTurnWaitMs);
-  return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+ConsoleSide SideOf(HANDLE handle) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  return ::GetConsoleScreenBufferInfo(handle, &info) ? kScreenSide : kInputSide;
 }
 
-void GiveModesTurn(bool taken) {
-  if (taken) ::ReleaseMutex(modes_mutex);
+// In the turn: notes the handle's first change, before it is made: the mode found there, and in
+// the record the user's mode where no copy saved it yet (no copy changed it since the user).
+// False when the handle is no console.
+bool NoteChange(HANDLE handle, bool turn) {
+  for (int i = 0; i < changed_mode_count; ++i) {
+    if (changed_modes[i].handle == handle) return true;
+  }
+  DWORD found = 0;
+  if (changed_mode_count == kMostChangedModes || !::GetConsoleMode(handle, &found)) return false;
+  if (!record_tried) {
+    record_tried = true;
+    if (turn) record = JoinConsoleRecord();
+  }
+  ChangedMode& changed = changed_modes[changed_mode_count++];
+  changed = {handle, SideOf(handle), found, found};
+  if (record != nullptr && !record->modes[changed.side].held) {
+    record->modes[changed.side] = {1, found, found};
+  }
+  return true;
 }
 
-// Remembers the handle's console mode unless it is already remembered or is no console, and the
-// mode about to be set.
-void SaveModeOnce(HANDLE handle, DWORD set) {
-  for (int i = 0; i < saved_mode_count; ++i) {
-    if (saved_modes[i].handle == handle) {
-      saved_modes[i].set = set;
-      return;
-    }
-  }
-  DWORD mode = 0;
-  if (saved_mode_count < kMostSavedModes && ::GetConsoleMode(handle, &mode)) {
-    saved_modes[saved_mode_count++] = {handle, mode, set};
+// In the turn: after the handle's mode was set, the set mode as this copy's and the record's.
+void NoteSet(HANDLE handle, DWORD set) {
+  for (int i = 0; i < changed_mode_count; ++i) {
+    if (changed_modes[i].handle != handle) continue;
+    changed_modes[i].set = set;
+    if (record != nullptr) record->modes[changed_modes[i].side].set = set;
   }
 }
 
-// Puts every saved console mode back where the console still holds the one the tool set:
-// another program on the console (a second copy started meanwhile) may have set its own, or put
-// the user's back, and a mode saved while the first had it changed is not the user's.
+// A handle of this copy's on the side, or the console's own ("CONIN$", "CONOUT$") opened for
+// the restore; null when there is none.
+HANDLE HandleOfSide(ConsoleSide side, bool* opened) {
+  *opened = false;
+  for (int i = 0; i < changed_mode_count; ++i) {
+    if (changed_modes[i].side == side) return changed_modes[i].handle;
+  }
+  HANDLE handle =
+      ::CreateFileW(side == kInputSide ? L"CONIN$" : L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  *opened = true;
+  return handle;
+}
+
+// Sets the handle's mode back to `mode` where the console still holds `set`: another program
+// on the console may have set its own meanwhile, and that is kept.
+void PutBack(HANDLE handle, DWORD set, DWORD mode) {
+  DWORD now = 0;
+  if (::GetConsoleMode(handle, &now) && now == set) ::SetConsoleMode(handle, mode);
+}
+
+// The last copy to leave the record puts the user's modes back, on each side that a copy saved,
+// this one's or not; the record then holds none, for whichever copy comes next. A copy outside
+// the record puts back what it found.
 void RestoreConsoleModes() {
-  if (saved_mode_count == 0) return;
-  bool turn = TakeModesTurn();
-  for (int i = 0; i < saved_mode_count; ++i) {
-    DWORD now = 0;
-    if (::GetConsoleMode(saved_modes[i].handle, &now) && now == saved_modes[i].set) {
-      ::SetConsoleMode(saved_modes[i].handle, saved_modes[i].mode);
+  if (changed_mode_count == 0) return;
+  bool turn = TakeConsoleTurn();
+  if (!modes_restored && record != nullptr) {
+    if (LeaveConsoleRecord(record)) {
+      for (int side = 0; side < kConsoleSides; ++side) {
+        SharedMode& shared = record->modes[side];
+        if (!shared.held) continue;
+        bool opened = false;
+        HANDLE handle = HandleOfSide(static_cast<ConsoleSide>(side), &opened);
+        if (handle != nullptr) PutBack(handle, shared.set, shared.saved);
+        if (opened) ::CloseHandle(handle);
+        shared.held = 0;
+      }
+    }
+  } else if (!modes_restored) {
+    for (int i = 0; i < changed_mode_count; ++i) {
+      PutBack(changed_modes[i].handle, changed_modes[i].set, changed_modes[i].found);
     }
   }
-  GiveModesTurn(turn);
+  modes_restored = true;
+  GiveConsoleTurn(turn);
 }
 
 // Called before the tool's own handler: when the console closes or the user logs off or the
@@ -102,10 +132,11 @@ BOOL WINAPI RestoreModesAtEnd(DWORD event) {
 namespace os {
 
 BOOL SetConsoleMode(HANDLE handle, DWORD mode) {
-  bool turn = TakeModesTurn();
-  SaveModeOnce(handle, mode);
+  bool turn = TakeConsoleTurn();
+  bool noted = !modes_restored && NoteChange(handle, turn);
   BOOL result = ::SetConsoleMode(handle, mode);
-  GiveModesTurn(turn);
+  if (noted && result) NoteSet(handle, mode);
+  GiveConsoleTurn(turn);
   return Reload(result);
 }
 

@@ -1,14 +1,12 @@
 #!/usr/bin/python3
-"""The built tool in the surroundings that users meet every day, on tmux panes: the user's own
-text attributes, output that left the cursor in the last column, GNU screen (no back-colour
-erase), a slow link, and many copies drawing on one terminal at once.
+"""The built tool in the surroundings that users meet every day, on tmux panes: keys typed ahead,
+a slow link, pipelines, and many copies drawing on one terminal at once. (The screens' rules on
+tmux, GNU screen and xterm are in screens_test.py.)
 
 Usage: everyday_terminals_test.py TAVRIX VERSION
 """
 import os
 import shlex
-import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -40,20 +38,6 @@ class EverydayTerminalsTest(unittest.TestCase):
         cls.banner = [cls.attribution, f"Tavrix.exe converter version {VERSION}",
                       "Run Tavrix /? for help"]
 
-    def test_the_users_text_attributes_survive(self):
-        pane = self.server.run("printf '\\033[1;4;33;44mYB '; " + tool("1.2.3.4") +
-                               "; echo after")
-        self.assertEqual(text(pane), ["YB " + self.attribution] + self.banner[1:] +
-                         ["16909060", "after"])
-        user = (33, 44, True, True)
-        rendition = lambda cell: (cell.foreground, cell.background, cell.bold, cell.underline)
-        self.assertEqual(rendition(pane.cells[0][0]), user)
-        # The tool's cells alone are light grey on black, without the user's bold or underline.
-        self.assertEqual(rendition(pane.cells[0][3]), (37, 40, False, False))
-        # The number (standard output on the same terminal) and what follows are the user's.
-        self.assertEqual(rendition(pane.cells[3][0]), user)
-        self.assertEqual(rendition(pane.cells[4][0]), user)
-
     def test_keys_typed_ahead_reach_the_shell(self):
         # "ls" typed without Enter while the command before the tool runs: the shell's next read
         # still gets it, once Enter is pressed after the tool has ended.
@@ -73,56 +57,12 @@ class EverydayTerminalsTest(unittest.TestCase):
                     self.assertLess(time.monotonic(), deadline, "the shell read nothing")
                     time.sleep(0.02)
                 rows = [r.rstrip() for r in self.server.rows(name)]
-        # Typed ahead, the keys keep the terminal from being asked: plain lines after the echo.
+        # The echo of the keys, the message drawn right behind it, the keys left for the shell.
         self.assertEqual(rows[:3], ["ls" + INVALID, "", "got[ls]"], rows)
 
-    def test_a_cursor_in_the_last_column(self):
-        # Either a wrap that earlier output left deferred, or a cursor moved there: the two look
-        # the same to the tool, which starts on the next row and leaves that last cell alone.
-        for before, first_row in [("printf '%100s' x", " " * 99 + "x"),
-                                  ("printf 'ab\\033[100G'", "ab")]:
-            with self.subTest(before=before):
-                pane = self.server.run(before + "; " + tool("/b", "abc"))
-                self.assertEqual(pane.rows[:3], [first_row, INVALID, ""])
-                self.assertEqual(pane.cursor, (0, 2))
-
-    @unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
-    def test_rows_scrolled_in_under_gnu_screen_are_grey_on_black(self):
-        # GNU screen has no back-colour erase: rows that a scroll brings in are blank in the
-        # terminal's own colours unless the tool draws their blanks itself.
-        with tempfile.TemporaryDirectory() as work:
-            marker = os.path.join(work, "done")
-            sockets = os.path.join(work, "sockets")
-            os.mkdir(sockets, 0o700)  # screen's own, whatever the system's state
-            inner = "printf '\\n\\n\\n\\n\\n'; " + tool("abc") + f"; touch {marker}; sleep 600"
-            screen = (f"SCREENDIR={shlex.quote(sockets)} exec screen -c /dev/null -q sh -c " +
-                      shlex.quote(inner))
-            try:
-                with self.server.session(screen, 40, 6) as name:
-                    deadline = time.monotonic() + 20
-                    while not os.path.exists(marker):
-                        self.assertLess(time.monotonic(), deadline, "no end under GNU screen")
-                        time.sleep(0.02)
-                    time.sleep(0.5)  # screen passes the last bytes on to tmux
-                    cells = self.server.cells(name, 40, 6)
-                    rows = self.server.rows(name, 6)
-            finally:
-                # Its pane killed, screen detaches and lives on: its session is ended here.
-                subprocess.run(["screen", "-X", "quit"], env=dict(os.environ, SCREENDIR=sockets),
-                               capture_output=True, timeout=20)
-                deadline = time.monotonic() + 5
-                while os.listdir(sockets) and time.monotonic() < deadline:
-                    time.sleep(0.02)
-        self.assertEqual([r.rstrip() for r in rows],
-                         [self.attribution[:40], self.attribution[40:]] + self.banner[1:] +
-                         [INVALID, ""])
-        for y, row in enumerate(cells):
-            for x, cell in enumerate(row):
-                self.assertEqual(cell.colours(), GREY_ON_BLACK, (x, y, cell))
-
-    def test_a_slow_link_takes_the_answer_and_nothing_reaches_the_shell(self):
-        # 150 ms each way, then 250 ms: the answers come 300 or 500 ms after the queries. What
-        # the shell then reads within a second is shown between the brackets.
+    def test_a_slow_link_sends_nothing_to_the_shell_and_costs_no_wait(self):
+        # 150 ms each way, then 250 ms: nothing is asked, so nothing comes back for the shell to
+        # read, which it shows between the brackets.
         inner = ("s=$(stty -g); " + tool("1.2.3.4") +
                  "; stty -icanon -echo min 0 time 10; stray=$(cat -v); stty \"$s\"; "
                  "printf 'stray[%s]\\n' \"$stray\"; "
@@ -135,7 +75,7 @@ class EverydayTerminalsTest(unittest.TestCase):
                 self.assertEqual(pane.status, 0)
                 self.assertEqual(text(pane), ["abc" + self.banner[0]] + self.banner[1:] +
                                  ["16909060", "stray[]", "same modes"])
-                # Cell-exact: drawn from the column that the answer gave, grey on black.
+                # Cell-exact: drawn from where the cursor stood, grey on black.
                 self.assertEqual(pane.cells[0][2].colours(), (39, 49))
                 self.assertEqual(pane.cells[0][3].colours(), GREY_ON_BLACK)
                 self.assertEqual(pane.cells[3][0].colours(), (39, 49))

@@ -17,7 +17,7 @@ import unittest
 HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness")
 sys.path.insert(0, HARNESS)
 import pty_driver  # noqa: E402
-from vt import ATTRIBUTES_ANSWER, QUERIES, cursor_report  # noqa: E402
+import vt  # noqa: E402
 
 TOOL = ""
 NUMBER = b"16909060"
@@ -45,13 +45,27 @@ class InterruptTest(unittest.TestCase):
                 t = self.terminal()
                 self.start(t, *arguments)
                 if arguments == ("-",):
-                    t.read_until(QUERIES)
-                    os.write(t.master, cursor_report(3, 5) + ATTRIBUTES_ANSWER)
+                    t.read_until(vt.END_SCREEN)
                 time.sleep(0.2)
                 os.write(t.master, b"1.2.3.4\n")
                 t.read_until(NUMBER)
                 os.write(t.master, key)
                 self.assertEqual(t.finish(timeout=5), -number)
+                self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+
+    def test_ctrl_d_ends_a_typed_list_as_it_ends_cat(self):
+        # At the start of a line, and after a partial line (which it hands over first).
+        for arguments, keys, results in ((("-",), b"1.2.3.4\n\x04", [b"16909060"]),
+                                         (("/b", "/r", "-"), b"1\n2\x04\x04",
+                                          [b"0.0.0.1", b"0.0.0.2"])):
+            with self.subTest(arguments=arguments, keys=keys):
+                t = self.terminal()
+                self.start(t, *arguments)
+                time.sleep(0.2)
+                os.write(t.master, keys)
+                self.assertEqual(t.finish(timeout=5), 0)
+                for result in results:
+                    self.assertEqual(t.output.count(result + b"\r\n"), 1, t.output)
                 self.assertEqual(termios.tcgetattr(t.slave), t.modes)
 
     def test_an_interrupt_ends_a_long_list_at_once_with_whole_lines(self):

@@ -1,143 +1,108 @@
 #!/usr/bin/python3
 """The built tool against a terminal that the test plays itself (a pseudo-terminal whose master
-side answers the cursor query, or does not), and against pipes with no terminal at all.
+side only reads, never answering), and against pipes with no terminal at all: every screen is
+one stream in the console's colours, and the terminal is never read, asked or changed.
 
 Usage: pty_test.py TAVRIX VERSION
 """
 import os
-import re
 import subprocess
 import sys
 import termios
-import time
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import pty_driver  # noqa: E402
-from vt import ATTRIBUTES_ANSWER, ATTRIBUTES_QUERY, CURSOR_QUERY, cursor_report  # noqa: E402
+import syscalls  # noqa: E402
+import vt  # noqa: E402
 
 VERSION = ""
+HELP = [b"USAGE:", b"  Tavrix.exe ipaddres [/b] [/? | /h]", b"WHERE:",
+        b"  ipaddress Is the classic dotted form of an IP address (i.e 192.168.0.1).",
+        b"  /b        Suppress the banner (copyright info).", b"  /? | /h   Display this help."]
+# A drawing run of each kind: the banner, the help, the invalid messages of the three modes.
+DRAWING_RUNS = [["1.2.3.4"], ["/?"], ["/b", "abc"], ["/b", "/r", "1e3"], ["/b", "/c", "x"],
+                ["/r", "3232235521"], ["/c", "10.0.0.0/8"]]
 
 
-class CursorQueryTest(unittest.TestCase):
+class StreamTest(unittest.TestCase):
 
-    def setUp(self):
-        self.terminal = None
+    @classmethod
+    def setUpClass(cls):
+        run = pty_driver.run_in_terminal([])
+        cls.attribution = vt.visible_text(run.terminal).split("\r\n")[0].rstrip(" \b").encode()
+        cls.banner = [cls.attribution, f"Tavrix.exe converter version {VERSION}".encode(),
+                      b"Run Tavrix /? for help"]
 
-    def tearDown(self):
-        if self.terminal:
-            self.terminal.close()
+    def test_each_screen_is_one_stream_before_the_number(self):
+        cases = [
+            (["1.2.3.4"], vt.screen(*self.banner) + b"16909060\r\n"),
+            (["/?"], vt.screen(self.attribution, *HELP)),
+            (["abc"], vt.screen(*self.banner, b"Invalid IP address!")),
+            (["/b", "/r", "1e3"], vt.screen(b"Invalid number!")),
+            (["/b", "/c", "x"], vt.screen(b"Invalid address block!")),
+            (["/b", "1.2.3.4"], b"16909060\r\n"),
+        ]
+        for arguments, expected in cases:
+            with self.subTest(arguments=arguments):
+                run = pty_driver.run_in_terminal(arguments)
+                self.assertEqual(run.status, 0, run)
+                self.assertEqual(run.terminal, expected)
+                self.assertEqual(run.modes_after, run.modes_before)
 
-    def start(self, *args, term="xterm"):
-        """The tool with the arguments on a terminal of 24 x 80."""
-        self.start_later_terminal().start_tool(*args, term=term)
-        return self.terminal
-
-    def test_answer_places_the_text_and_modes_come_back(self):
-        t = self.start("1.2.3.4")
-        t.read_until(CURSOR_QUERY)
-        # Just for the query: no echo, no line input.
-        lflag = termios.tcgetattr(t.slave)[3]
-        self.assertEqual(lflag & (termios.ICANON | termios.ECHO), 0)
-        os.write(t.master, cursor_report(3, 5) + ATTRIBUTES_ANSWER)
-        self.assertEqual(t.finish(), 0)
-        after = t.output.split(CURSOR_QUERY, 1)[1]
-        # Both queries in one write; then, with the user's attributes saved, row 3, column 5
-        # counted from 1, light grey on black.
-        self.assertTrue(
-            after.startswith(ATTRIBUTES_QUERY + b"\x1b7\x1b[3;5H\x1b[0;37;40mTavrix"), after)
-        self.assertNotIn(b"3;5R", after)  # the answer was not echoed
-        self.assertEqual(after.count(CURSOR_QUERY), 0)  # asked once
-        self.assertTrue(after.endswith(b"16909060\r\n"), after)
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_no_answer_gives_plain_lines_and_interrupts_do_not_end_the_tool(self):
-        t = self.start("1.2.3.4")
-        t.read_until(CURSOR_QUERY)
-        os.write(t.master, b"\x03\x1c")  # Ctrl+C and Ctrl+\ while the tool waits
-        self.assertEqual(t.finish(), 0)
-        after = t.output.split(CURSOR_QUERY + ATTRIBUTES_QUERY, 1)[1]
-        self.assertRegex(after, rb"^[^\x1b\r\n]+ - [^\x1b\r\n]+\r\n" +
-                         re.escape(f"Tavrix.exe converter version {VERSION}\r\n"
-                                   "Run Tavrix /? for help\r\n16909060\r\n".encode()) + b"$")
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_signal_during_the_wait_leaves_the_modes_as_they_were(self):
-        t = self.start("1.2.3.4")
-        t.read_until(CURSOR_QUERY)
-        t.process.terminate()
-        self.assertEqual(t.finish(), -15)  # held back until the modes are restored, then taken
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_a_terminal_stopped_with_ctrl_s_holds_no_signal(self):
-        # Output stopped: the queries cannot be written. The wait for them ends at its bound,
-        # and from then on a signal ends the tool at once, its modes left as they were.
-        t = self.start_later_terminal()
-        termios.tcflow(t.slave, termios.TCOOFF)
-        t.start_tool("1.2.3.4")
-        try:
-            time.sleep(1.5)
-            t.process.terminate()
-            self.assertEqual(t.process.wait(timeout=5), -15)
-        finally:
-            termios.tcflow(t.slave, termios.TCOON)
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_keys_typed_ahead_are_left_for_the_shell(self):
-        os.write(self.start_later(), b"echo next\n")
-        t = self.terminal
-        t.start_tool("1.2.3.4")
-        self.assertEqual(t.finish(), 0)
-        # Not asked: the answer would be read with the keys.
-        self.assertNotIn(CURSOR_QUERY, t.output)
-        self.assertTrue(t.output.endswith(b"16909060\r\n"), t.output)
-        self.assertEqual(os.read(t.slave, 100), b"echo next\n")
-
-    def test_a_partial_line_typed_ahead_is_left_for_the_shell(self):
-        # Keys typed without Enter: in canonical mode they count as nothing pending yet.
-        os.write(self.start_later(), b"ls")
-        t = self.terminal
+    def test_line_ends_where_the_terminal_does_not_return_on_a_line_feed(self):
+        t = pty_driver.Terminal()
+        self.addCleanup(t.close)
+        modes = termios.tcgetattr(t.slave)
+        modes[1] &= ~termios.ONLCR
+        termios.tcsetattr(t.slave, termios.TCSANOW, modes)
         t.start_tool("/b", "x")
         self.assertEqual(t.finish(), 0)
-        self.assertNotIn(CURSOR_QUERY, t.output)
-        self.assertTrue(t.output.endswith(b"Invalid IP address!\r\n"), t.output)
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-        self.assertEqual(t.pending_input(), b"ls")
+        self.assertEqual(t.output, vt.BEGIN_SCREEN + b"Invalid IP address!" + vt.EDGE_PROBE +
+                         b"\r\n" + vt.END_SCREEN)
 
-    def test_a_terminal_that_answers_all_but_the_cursor_query(self):
-        # Its answer to the device attributes says at once that no cursor report will come.
-        t = self.start("/b", "x")
-        t.read_until(CURSOR_QUERY + ATTRIBUTES_QUERY)
-        asked = time.monotonic()
-        os.write(t.master, ATTRIBUTES_ANSWER)
-        self.assertEqual(t.finish(), 0)
-        waited = time.monotonic() - asked
-        self.assertTrue(t.output.endswith(ATTRIBUTES_QUERY + b"Invalid IP address!\r\n"),
-                        t.output)
-        self.assertLess(waited, 0.8)  # far below the wait for a silent terminal
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+    @unittest.skipUnless(syscalls.works(), "strace cannot trace here")
+    @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers do not run under strace")
+    def test_a_drawing_run_never_reads_asks_or_changes_the_terminal(self):
+        with tempfile.TemporaryDirectory() as work:
+            log = os.path.join(work, "calls")
+            pty_driver.WRAPPER = syscalls.prefix(log)
+            self.addCleanup(setattr, pty_driver, "WRAPPER", [])
+            for arguments in DRAWING_RUNS:
+                with self.subTest(arguments=arguments):
+                    run = pty_driver.run_in_terminal(arguments)
+                    self.assertEqual(run.status, 0, run)
+                    traced = syscalls.calls(log)
+                    self.assertIn("execve", [name for name, _ in traced])
+                    self.assertEqual(syscalls.terminal_touches(traced), [], traced)
+                    self.assertEqual(vt.QUERY.findall(run.terminal), [], run)
+                    self.assertEqual(run.modes_after, run.modes_before)
 
-    def test_cursor_in_the_last_column_takes_the_deferred_wrap(self):
-        t = self.start("/b", "abc")
-        t.read_until(CURSOR_QUERY)
-        os.write(t.master, cursor_report(3, 80) + ATTRIBUTES_ANSWER)
-        self.assertEqual(t.finish(), 0)
-        after = t.output.split(CURSOR_QUERY + ATTRIBUTES_QUERY, 1)[1]
-        # The earlier output's last cell is kept: the text starts on the next row.
-        self.assertRegex(after, rb"^\x1b7\r*\n\x1b\[4;1H\x1b\[0;37;40mInvalid IP address!")
+    def test_keys_typed_ahead_stay_in_the_queue_untouched(self):
+        # A whole line and a partial one: the shell's next read gets them as typed, and a line
+        # still being typed can still be edited there.
+        for keys in (b"echo next\n", b"ls"):
+            with self.subTest(keys=keys):
+                t = pty_driver.Terminal()
+                self.addCleanup(t.close)
+                os.write(t.master, keys)
+                t.start_tool("abc")
+                self.assertEqual(t.finish(), 0)
+                # The terminal's own echo of the keys, then the screen.
+                self.assertEqual(t.output, keys.replace(b"\n", b"\r\n") +
+                                 vt.screen(*self.banner, b"Invalid IP address!"))
+                self.assertEqual(termios.tcgetattr(t.slave), t.modes)
+                self.assertEqual(t.pending_input(), keys)
 
-    def start_later(self):
-        """A terminal with no tool on it yet; returns its master side."""
-        return self.start_later_terminal().master
-
-    def start_later_terminal(self):
-        self.terminal = pty_driver.Terminal()
-        return self.terminal
-
-    def test_dumb_terminal_is_not_asked(self):
-        t = self.start("/b", "abc", term="dumb")
-        self.assertEqual(t.finish(), 0)
-        self.assertEqual(t.output, b"Invalid IP address!\r\n")
+    def test_dumb_terminal_gets_plain_lines(self):
+        for term in ("dumb", ""):
+            with self.subTest(term=term):
+                t = pty_driver.Terminal()
+                self.addCleanup(t.close)
+                t.start_tool("/b", "abc", term=term)
+                self.assertEqual(t.finish(), 0)
+                self.assertEqual(t.output, b"Invalid IP address!\r\n")
 
 
 class PipeTest(unittest.TestCase):
@@ -151,23 +116,20 @@ class PipeTest(unittest.TestCase):
         done = self.run_tool("192.168.0.1", stdout=subprocess.PIPE)
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"3232235521\n", b""))
 
-    def test_a_pipeline_on_the_terminal_is_never_asked(self):
-        # tavrix -h | less: a pager beside the tool may save the terminal's modes at any moment
-        # and put them back when it quits, so the tool never makes them quiet, with its output
-        # or its input a pipe, and writes its screens as plain lines.
+    def test_a_pipeline_on_the_terminal_draws_the_same_stream(self):
+        # tavrix -h | less: a pager beside the tool may save the terminal's modes at any moment;
+        # the tool never changes them, so the screen is the same stream as without the pipe.
         for stdin_pipe, arguments in ((False, ["-h"]), (False, ["1.2.3.4"]), (True, ["-h"])):
             with self.subTest(stdin_pipe=stdin_pipe, arguments=arguments):
                 if stdin_pipe:
-                    run = pty_driver.run_in_terminal(["-h"], stdin="pipe",
-                                                     reply=pty_driver.answer_at(3, 1))
+                    run = pty_driver.run_in_terminal(["-h"], stdin="pipe")
                 else:
-                    run = pty_driver.run_in_terminal(arguments, stdout="pipe",
-                                                     reply=pty_driver.answer_at(3, 1))
+                    run = pty_driver.run_in_terminal(arguments, stdout="pipe")
                 self.assertEqual(run.status, 0, run)
-                self.assertNotIn(CURSOR_QUERY, run.terminal, run)
+                self.assertEqual(vt.QUERY.findall(run.terminal), [], run)
                 self.assertEqual(run.modes_after, run.modes_before, run)
-                self.assertIn(b"Tavrix, (c)", run.terminal, run)
-                self.assertNotIn(b"\x1b", run.terminal, run)
+                self.assertTrue(run.terminal.startswith(vt.BEGIN_SCREEN + b"Tavrix, (c)"), run)
+                self.assertTrue(run.terminal.endswith(vt.END_SCREEN), run)
 
     def test_pipe_whose_reader_has_gone(self):
         reader, writer = os.pipe()

@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import syscalls  # noqa: E402
 import tmux_driver  # noqa: E402
 from tmux_driver import text  # noqa: E402
 
@@ -161,6 +162,22 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(text(pane), self.banner() + ["Invalid IP address!"])
         self.assertEqual(pane.status, 0)
         self.assertNotRegex("".join(pane.coloured), r"\x1b\[[0-9;]*[34][0-7]m")
+
+    @unittest.skipUnless(syscalls.works(), "strace cannot trace here")
+    @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers do not run under strace")
+    def test_a_drawing_run_never_reads_asks_or_changes_the_terminal(self):
+        runs = [("1.2.3.4",), ("/?",), ("abc",), ("/r", "1e3"), ("/c", "x"), ("/r", "1"),
+                ("/c", "10.0.0.0/8")]
+        with tempfile.TemporaryDirectory() as work:
+            log = os.path.join(work, "calls")
+            for args in runs:
+                with self.subTest(args=args):
+                    pane = self.server.run(shlex.join(syscalls.prefix(log)) + " " + tool(*args))
+                    self.assertEqual(pane.status, 0)
+                    self.assertIn(self.hint if args[0] != "/?" else "USAGE:", text(pane))
+                    traced = syscalls.calls(log)
+                    self.assertIn("execve", [name for name, _ in traced])
+                    self.assertEqual(syscalls.terminal_touches(traced), [], traced)
 
     def test_executable_without_a_version_record(self):
         with tempfile.TemporaryDirectory() as work:

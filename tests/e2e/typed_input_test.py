@@ -1,247 +1,147 @@
 #!/usr/bin/python3
-"""Keys that the user types while the tool runs: typed ahead of its query or during the wait for
-the terminal's answers, one key or pastes of many kilobytes, on a pseudo-terminal that the test
-plays, on tmux panes and over a slow link. They reach the next reader whole, in order, without a
-byte of the answers among them; an interrupt key drops what was typed before it, as the kernel
-does; the list mode shows what is typed during the banner's wait; 8-bit answers count.
+"""What the user types or pastes while the tool runs, in tmux, locally and over a slow link that
+delays both ways by 250 ms, each beside the same loop with `sleep` in the tool's place as the
+yardstick: a paste of 200 commands into a loop of drawing runs runs them all in order, keys typed
+one by one during a loop of drawing runs arrive intact, and a list of 1,800 addresses pasted
+into `tavrix -` is converted whole and ended by Ctrl+D. The tool never reads the terminal, so
+the shell after it gets exactly what it would get with `sleep` there.
 
 Usage: typed_input_test.py TAVRIX VERSION
 """
+import ipaddress
 import os
 import shlex
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
-HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness")
-sys.path.insert(0, HARNESS)
-import pty_driver  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import tmux_driver  # noqa: E402
-from vt import ATTRIBUTES_ANSWER, QUERIES, cursor_report  # noqa: E402
 
 TOOL = ""
-REPORT = cursor_report(3, 5)
-MOVE_TO_REPORT = b"\x1b[3;5H"
-SIZES = (1, 1023, 1025, 4095, 4096, 10000)
-# What a terminal's input queue takes back at most: the kernel keeps 4,096 bytes, one free.
-QUEUE_ROOM = 4095
+SLOW_LINK = 0.25  # seconds each way
+LINKS = (None, SLOW_LINK)  # locally, then over the slow link
+# What stands in the tool's place in a loop: the tool drawing its banner, or the yardstick.
+DRAWING_RUN = "{tool} 10.0.0.1"
+YARDSTICK = "sleep 0.001"
 
 
-def paste(size):
-    """size bytes of numbered lines, the last one cut short where the size ends."""
-    lines = b"".join(b"echo step%05d\n" % i for i in range(size // 15 + 1))
-    return lines[:size]
+def commands(work, count):
+    """count shell commands of about 46 bytes each, each adding its number to a file."""
+    out = os.path.join(work, "ran")
+    return [f"echo step{i:05d} >> {shlex.quote(out)}  # typed\n" for i in range(count)], out
 
 
-def given_back(keys):
-    """What the input queue can take back of keys read during the wait: all of them when they
-    fit, else up to the last line end that does."""
-    if len(keys) <= QUEUE_ROOM:
-        return keys
-    return keys[:keys.rindex(b"\n", 0, QUEUE_ROOM) + 1]
-
-
-def pending(t, expected, seconds=5):
-    """What the next reader of the terminal gets: read without waiting for line ends until
-    expected bytes have come, or until nothing more comes for a while."""
-    modes = termios.tcgetattr(t.slave)
-    quiet = termios.tcgetattr(t.slave)
-    quiet[3] &= ~termios.ICANON
-    quiet[6][termios.VMIN], quiet[6][termios.VTIME] = 0, 0
-    termios.tcsetattr(t.slave, termios.TCSANOW, quiet)
-    got = b""
-    try:
-        deadline = time.monotonic() + seconds
-        idle = time.monotonic()
-        while len(got) < expected and time.monotonic() < deadline:
-            chunk = os.read(t.slave, 65536)
-            if chunk:
-                got += chunk
-                idle = time.monotonic()
-            elif time.monotonic() - idle > 0.2:
-                break
-            else:
-                time.sleep(0.005)
-    finally:
-        termios.tcsetattr(t.slave, termios.TCSANOW, modes)
-    return got
-
-
-class PtyTest(unittest.TestCase):
-    """On a terminal that the test plays: every size, typed ahead and during the wait."""
-
-    def terminal(self):
-        t = pty_driver.Terminal()
-        self.addCleanup(t.close)
-        return t
-
-    def test_keys_typed_ahead_stay_whole_and_in_order(self):
-        for size in SIZES:
-            with self.subTest(size=size):
-                t = self.terminal()
-                keys = paste(size)
-                os.write(t.master, keys)
-                t.start_tool("/b", "x")
-                self.assertEqual(t.finish(), 0)
-                self.assertNotIn(QUERIES, t.output)  # not asked: plain lines
-                self.assertEqual(pending(t, len(keys)), keys)
-                self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_keys_typed_during_the_wait_come_back_in_order_without_answers(self):
-        for size in SIZES:
-            for behind in (b"", b" tail"):
-                with self.subTest(size=size, behind=behind):
-                    t = self.terminal()
-                    t.start_tool("/b", "x")
-                    t.read_until(QUERIES)
-                    keys = paste(size)
-                    os.write(t.master, keys + REPORT + ATTRIBUTES_ANSWER + behind)
-                    self.assertEqual(t.finish(), 0)
-                    self.assertIn(MOVE_TO_REPORT, t.output)
-                    expected = given_back(keys + behind)
-                    self.assertEqual(pending(t, len(expected)), expected)
-                    self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_an_interrupt_key_during_the_wait_drops_what_was_typed_before_it(self):
-        for key in (b"\x03", b"\x1c"):  # Ctrl+C, Ctrl+\
-            with self.subTest(key=key):
-                t = self.terminal()
-                t.start_tool("/b", "x")
-                t.read_until(QUERIES)
-                os.write(t.master, b"echo typed-before")
-                time.sleep(0.1)
-                os.write(t.master, key)
-                time.sleep(0.1)
-                os.write(t.master, b"after" + REPORT + ATTRIBUTES_ANSWER)
-                self.assertEqual(t.finish(), 0)  # the run goes on
-                self.assertIn(MOVE_TO_REPORT, t.output)
-                self.assertEqual(pending(t, 5), b"after")
-                self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_8bit_answers_are_recognised(self):
-        t = self.terminal()
-        start = time.monotonic()
-        t.start_tool("/b", "x")
-        t.read_until(QUERIES)
-        os.write(t.master, b"\x9b?6;2$y\x9b4;2$y\x9b3;5R\x9b?62;22c")
-        self.assertEqual(t.finish(), 0)
-        self.assertLess(time.monotonic() - start, 0.9)  # not the whole 1 s wait
-        self.assertIn(MOVE_TO_REPORT, t.output)
-        self.assertEqual(pending(t, 0, seconds=0.3), b"")
-
-    def test_the_list_shows_lines_typed_during_the_banners_wait(self):
-        t = self.terminal()
-        t.start_tool("-")
-        t.read_until(QUERIES)
-        os.write(t.master, b"1.2.3.4\n" + REPORT + ATTRIBUTES_ANSWER)
-        t.read_until(b"16909060")
-        banner_end = t.output.rindex(b"Run Tavrix")
-        self.assertIn(b"1.2.3.4", t.output[banner_end:t.output.rindex(b"16909060")])
-        os.write(t.master, b"\x04")
-        self.assertEqual(t.finish(), 0)
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-
-GIVE_BACK_SETTING = "/proc/sys/dev/tty/legacy_tiocsti"
-
-
-@unittest.skipUnless(os.geteuid() == 0 and os.access(GIVE_BACK_SETTING, os.W_OK),
-                     "turning the give-back off needs root")
-class GiveBackForbiddenTest(unittest.TestCase):
-    """With the give-back turned off for all but administrators (Linux 6.2 and later), a run
-    that cannot give keys back never asks: plain lines, and every key stays in the kernel. Root
-    without CAP_SYS_ADMIN, as in a container, is no administrator here."""
-
-    @staticmethod
-    def set_give_back(value):
-        with open(GIVE_BACK_SETTING, "w") as f:
-            f.write(value)
-
-    def setUp(self):
-        with open(GIVE_BACK_SETTING) as f:
-            self.addCleanup(self.set_give_back, f.read().strip())
-        self.set_give_back("0")
-
-    def run_with(self, wrapper, keys=b""):
-        """Runs the tool under wrapper and types keys once it would be waiting for answers."""
-        t = pty_driver.Terminal()
-        self.addCleanup(t.close)
-        t.start([*wrapper, TOOL, "/b", "x"])
-        if keys:
-            time.sleep(0.3)
-            os.write(t.master, keys)
-        self.assertEqual(t.finish(), 0)
-        return t
-
-    def test_without_the_capability_the_run_writes_plain_lines_and_keeps_every_key(self):
-        keys = b"echo typed-during\n"
-        t = self.run_with(["setpriv", "--bounding-set", "-sys_admin", "--inh-caps", "-sys_admin",
-                           "--"], keys)
-        self.assertNotIn(QUERIES, t.output)
-        self.assertEqual(pending(t, len(keys)), keys)
-        self.assertEqual(termios.tcgetattr(t.slave), t.modes)
-
-    def test_an_administrator_still_asks(self):
-        self.assertIn(QUERIES, self.run_with([]).output)
-
-
-class TmuxTest(unittest.TestCase):
-    """On tmux panes, locally and over a slow link: a real terminal's pastes."""
+class TypedInputTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
         cls.server = tmux_driver.Server("tavrix-typed")
         cls.addClassCleanup(cls.server.close)
 
-    def what_the_next_reader_gets(self, runs, keys, when, each_way=None):
-        """Runs the commands in a pane, over a slow link of each_way seconds each way if given,
-        and pastes keys: ahead (while a sleep runs before them) or during (as they start, so
-        that over the link the paste arrives during the first run's wait). Returns what a reader
-        started after them got."""
-        with tempfile.TemporaryDirectory() as work:
-            started, ended, out = (os.path.join(work, n) for n in ("started", "ended", "out"))
-            script = (f"touch {started}; {'sleep 0.8; ' if when == 'ahead' else ''}{runs}; "
-                      f"touch {ended}; head -c {len(keys)} > {out}; sleep 600")
-            script = tmux_driver.over_slow_link(script, each_way)
-            keys_file = os.path.join(work, "keys")
-            with open(keys_file, "wb") as f:
-                f.write(keys)
-            with self.server.session(script, 80, 10) as name:
-                deadline = time.monotonic() + 20
+    def place(self, yardstick):
+        return YARDSTICK if yardstick else DRAWING_RUN.format(tool=shlex.quote(TOOL))
 
-                def wait_for(done, what):
-                    tmux_driver.wait_for(done, what, deadline)
+    def pane(self, script, each_way, work):
+        """A session running the script (behind the slow link if each_way), which starts by
+        making the file "started"; yields the session's name once it has."""
+        started = os.path.join(work, "started")
+        script = f"touch {shlex.quote(started)}; {script}"
+        return started, self.server.session(tmux_driver.over_slow_link(script, each_way), 100,
+                                            20, cwd=work)
 
-                wait_for(lambda: os.path.exists(started), "the shell did not start")
-                time.sleep(0.3 if when == "ahead" else 0.15)
-                self.server.tmux("load-buffer", "-b", name, keys_file)
-                self.server.tmux("paste-buffer", "-d", "-b", name, "-t", name)
-                wait_for(lambda: os.path.exists(ended), "the runs did not end")
-                wait_for(lambda: os.path.exists(out) and os.path.getsize(out) >= len(keys),
-                         "the reader did not get every key")
-                time.sleep(0.1)
-                with open(out, "rb") as f:
-                    return f.read()
+    def paste(self, name, work, text):
+        path = os.path.join(work, "paste")
+        with open(path, "w") as f:
+            f.write(text)
+        self.server.tmux("load-buffer", "-b", name, path)
+        self.server.tmux("paste-buffer", "-d", "-b", name, "-t", name)
 
-    def test_a_paste_during_many_runs_reaches_the_shell_in_order(self):
-        # The field's case: a paste of commands while a loop runs the tool many times.
-        keys = paste(2500)[:2500 - 2500 % 15]
-        runs = ("i=0; while [ $i -lt 200 ]; do " + shlex.join([TOOL, "10.0.0.1"]) +
-                " >/dev/null; i=$((i+1)); done")
-        self.assertEqual(self.what_the_next_reader_gets(runs, keys, "during"), keys)
+    def wait_for_lines(self, path, count, seconds):
+        deadline = time.monotonic() + seconds
 
-    def test_pastes_ahead_and_during_the_wait_over_a_slow_link(self):
-        for size, when in ((10000, "ahead"), (1025, "during"), (4095, "during")):
-            with self.subTest(size=size, when=when):
-                keys = paste(size)[:size - size % 15]
-                got = self.what_the_next_reader_gets(shlex.join([TOOL, "/b", "x"]), keys, when,
-                                                     each_way=0.25)
-                self.assertEqual(got, keys)
+        def lines():
+            if not os.path.exists(path):
+                return 0
+            with open(path) as f:
+                return f.read().count("\n")
+        tmux_driver.wait_for(lambda: lines() >= count, f"{lines()} of {count} lines in {path}",
+                             deadline)
+        time.sleep(0.1)
+        with open(path) as f:
+            return f.read().splitlines()
+
+    def test_a_paste_into_a_loop_of_twelve_runs_runs_every_command_in_order(self):
+        for each_way in LINKS:
+            for yardstick in (True, False):
+                with self.subTest(each_way=each_way, yardstick=yardstick), \
+                        tempfile.TemporaryDirectory() as work:
+                    typed, out = commands(work, 200)
+                    self.assertGreater(len("".join(typed)), 9000)
+                    # Each round rests a little, so that the paste lands inside the loop.
+                    loop = (f"for i in $(seq 12); do {self.place(yardstick)}; sleep 0.05; "
+                            "done; exec sh")
+                    started, session = self.pane(loop, each_way, work)
+                    with session as name:
+                        tmux_driver.wait_for(lambda: os.path.exists(started), "no start",
+                                             time.monotonic() + 20)
+                        time.sleep(0.1)
+                        self.paste(name, work, "".join(typed))
+                        ran = self.wait_for_lines(out, 200, 60)
+                    self.assertEqual(ran, [f"step{i:05d}" for i in range(200)])
+
+    def test_keys_typed_one_by_one_during_a_loop_of_runs_arrive_intact(self):
+        lines = ["echo abcdefghijklmnopqrstuvwxyz >> typed1.txt",
+                 "echo 0123456789 >> 'typed 2.txt'",
+                 "cat typed1.txt 'typed 2.txt' > ord2.txt"]
+        for each_way in LINKS:
+            for yardstick in (True, False):
+                with self.subTest(each_way=each_way, yardstick=yardstick), \
+                        tempfile.TemporaryDirectory() as work:
+                    stop = os.path.join(work, "stop")
+                    loop = (f"while [ ! -e {shlex.quote(stop)} ]; do {self.place(yardstick)}; "
+                            "done; exec sh")
+                    started, session = self.pane(loop, each_way, work)
+                    with session as name:
+                        tmux_driver.wait_for(lambda: os.path.exists(started), "no start",
+                                             time.monotonic() + 20)
+                        for line in lines:
+                            for key in line:
+                                self.server.send_keys(name, "-l", key)
+                                time.sleep(0.04)
+                            self.server.send_keys(name, "Enter")
+                            time.sleep(0.04)
+                        open(stop, "w").close()
+                        got = self.wait_for_lines(os.path.join(work, "ord2.txt"), 2, 30)
+                    self.assertEqual(got, ["abcdefghijklmnopqrstuvwxyz", "0123456789"])
+
+    def test_a_list_pasted_into_the_list_mode_is_converted_whole_and_ctrl_d_ends_it(self):
+        addresses = [f"10.{i // 256 % 256}.{i % 256}.{i % 7}" for i in range(1800)]
+        numbers = [str(int(ipaddress.IPv4Address(a))) for a in addresses]
+        for each_way in LINKS:
+            for yardstick in (True, False):
+                with self.subTest(each_way=each_way, yardstick=yardstick), \
+                        tempfile.TemporaryDirectory() as work:
+                    out, status = os.path.join(work, "out"), os.path.join(work, "status")
+                    reader = "cat" if yardstick else shlex.quote(TOOL) + " -"
+                    script = f"{reader} > out; echo $? > status; sleep 600"
+                    started, session = self.pane(script, each_way, work)
+                    with session as name:
+                        tmux_driver.wait_for(lambda: os.path.exists(started), "no start",
+                                             time.monotonic() + 20)
+                        time.sleep(0.1)
+                        self.paste(name, work, "\n".join(addresses) + "\n")
+                        self.server.send_keys(name, "C-d")
+                        self.wait_for_lines(status, 1, 60)
+                        with open(out) as f:
+                            got = f.read().splitlines()
+                        with open(status) as f:
+                            ended = f.read().strip()
+                    self.assertEqual(ended, "0")
+                    self.assertEqual(got, addresses if yardstick else numbers)
 
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
-    pty_driver.TOOL = TOOL
     unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)

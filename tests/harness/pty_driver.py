@@ -1,6 +1,5 @@
 """Runs the built tool on a pseudo-terminal that the test plays itself: the tool's controlling
-terminal, whose master side the test reads and answers (or leaves unanswered); and without any
-terminal at all.
+terminal, whose master side the test reads (and never answers); and without any terminal at all.
 
 Every run is bounded by its own timeout, so a hang fails the test instead of stalling it, and
 every process started here is ended before its run returns."""
@@ -14,8 +13,6 @@ import struct
 import subprocess
 import termios
 import time
-
-import vt
 
 TOOL = None  # path of the built tool, set by the test runner
 
@@ -225,15 +222,12 @@ def run_plain(arguments, stdout=subprocess.PIPE, close_stdout=False, timeout=RUN
         return Run(process.returncode, time.monotonic() - start, stdout=out or b"")
 
 
-def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal",
-                    close_stdout=False, background=False, timeout=RUN_TIMEOUT,
-                    stderr="terminal", stdin="terminal"):
+def run_in_terminal(arguments, rows=24, columns=80, stdout="terminal", close_stdout=False,
+                    background=False, timeout=RUN_TIMEOUT, stderr="terminal", stdin="terminal"):
     """Runs the tool on a fresh pseudo-terminal that is its controlling terminal, standard
     input and standard error, and its standard output unless stdout is "pipe" or close_stdout.
+    The terminal never answers anything, and its output is read as it comes.
 
-    reply: None for a terminal that never answers and is not read until the tool has ended;
-    otherwise a function from the cursor query's ordinal (1, 2, ...) to the bytes sent back,
-    and the device attributes answered after them, as a VT terminal does.
     background: run the tool as a background job of a shell that owns the terminal.
     stderr: "null" puts standard error on /dev/null.
     stdin: "pipe" gives the tool an empty pipe as standard input instead of the terminal."""
@@ -261,10 +255,7 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
             if in_read is not None:
                 os.close(in_read)
         deadline = start + timeout
-        replies = 0
-        readers = [out_read] if out_read is not None else []
-        if reply is not None:
-            readers.append(terminal.master)
+        readers = [terminal.master] + ([out_read] if out_read is not None else [])
         exited = _exit_notice(process.pid)
         if exited is not None:
             readers.append(exited)
@@ -278,12 +269,6 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
                 out += read_some(out_read)
             if terminal.master in ready:
                 terminal.read_some()
-                while terminal.output.count(vt.CURSOR_QUERY) > replies:
-                    replies += 1
-                    answer = reply(replies)
-                    if vt.ATTRIBUTES_QUERY in terminal.output.split(vt.CURSOR_QUERY)[replies]:
-                        answer += vt.ATTRIBUTES_ANSWER
-                    os.write(terminal.master, answer)
         elapsed = time.monotonic() - start
         modes_after = termios.tcgetattr(terminal.slave)
         terminal.hang_up()
@@ -296,11 +281,6 @@ def run_in_terminal(arguments, rows=24, columns=80, reply=None, stdout="terminal
         terminal.close()
     return Run(process.returncode, elapsed, terminal.output, bytes(out), terminal.modes,
                modes_after)
-
-
-def answer_at(row, column):
-    """A terminal that reports the cursor at the given place, counted from 1."""
-    return lambda ordinal: vt.cursor_report(row, column)
 
 
 def _exit_notice(pid):

@@ -1,46 +1,30 @@
-"""The VT terminal's side of the tool's conversation with it: the queries that the tool sends,
-the answers that a VT terminal gives, and how its control sequences are told from text."""
+"""How the terminal layer's control sequences are told from text, and the sequences that would
+ask a terminal for an answer, which the tool never sends."""
 
 import re
-
-# The cursor-position query and a VT terminal's report of the cursor, counted from 1.
-CURSOR_QUERY = b"\x1b[6n"
-
-
-def cursor_report(row, column):
-    return b"\x1b[%d;%dR" % (row, column)
-
-
-# The primary device-attributes query, which the tool sends right behind the cursor query, and
-# what a VT terminal answers to it.
-ATTRIBUTES_QUERY = b"\x1b[c"
-ATTRIBUTES_ANSWER = b"\x1b[?1;2c"
-
-# The modes that the tool asks about (DECRQM) ahead of the cursor: origin mode, a DEC private
-# mode, and insert mode, an ANSI one. A VT terminal reports each (DECRPM) as set or reset.
-ORIGIN_MODE = b"?6"
-INSERT_MODE = b"4"
-SET, RESET = 1, 2
-
-
-def mode_query(mode):
-    return b"\x1b[%s$p" % mode
-
-
-def mode_report(mode, state):
-    return b"\x1b[%s;%d$y" % (mode, state)
-
-
-# Everything the tool asks the terminal, in the one write that it sends.
-QUERIES = mode_query(ORIGIN_MODE) + mode_query(INSERT_MODE) + CURSOR_QUERY + ATTRIBUTES_QUERY
 
 # The kinds of control sequence that the terminal layer may send.
 _CSI = rb"\x1b\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]"
 _STRING = rb"\x1b[\]P_^][^\x07\x1b]*(?:\x07|\x1b\\)"
 _SHORT_ESCAPE = rb"\x1b[\x20-\x2f]*[\x30-\x7e]"
 ESCAPE_SEQUENCE = re.compile(b"|".join([_CSI, _STRING, _SHORT_ESCAPE]))
-# Sequences that ask the terminal for an answer: device status, device attributes, size reports.
-QUERY = re.compile(rb"\x1b\[[0-9;?]*n|\x1b\[[>=]?[0-9;]*c|\x1b\[(?:14|16|18|19)t")
+# Sequences that ask the terminal for an answer: device status (the cursor among them), device
+# attributes, mode reports, size reports.
+QUERY = re.compile(rb"\x1b\[[0-9;?]*n|\x1b\[[>=]?[0-9;]*c|\x1b\[[?0-9;]*\$p|"
+                   rb"\x1b\[(?:14|16|18|19)t")
+
+# What the layer sends around a screen on a VT terminal: the user's renditions pushed (XTPUSHSGR)
+# and the console's light grey on black; at the end the default renditions and XTPOPSGR.
+BEGIN_SCREEN = b"\x1b[#{\x1b[0;37;40m"
+END_SCREEN = b"\x1b[0m\x1b[#}"
+# Before each line end on a VT terminal: a blank and a backspace, which take a text that ended at
+# the right edge on to the next row first.
+EDGE_PROBE = b" \b"
+
+
+def screen(*lines):
+    """The bytes of a screen of whole lines on a VT terminal whose line feed returns (onlcr)."""
+    return BEGIN_SCREEN + b"".join(line + EDGE_PROBE + b"\r\n" for line in lines) + END_SCREEN
 
 
 def stray_controls(terminal):

@@ -14,7 +14,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import pty_driver  # noqa: E402
 import vt  # noqa: E402
-from pty_driver import answer_at, run_in_terminal, run_plain  # noqa: E402
+import syscalls  # noqa: E402
+from pty_driver import run_in_terminal, run_plain  # noqa: E402
 
 NUMBER_LINE = b"3232235521\n"
 BANNER_HINT = "Run Tavrix /? for help"
@@ -52,7 +53,7 @@ class LostStandardOutput(ToolTest):
 
     def test_closed_output_is_not_replaced_by_the_terminal(self):
         # With descriptor 1 free, a descriptor the tool opens itself must not receive the number.
-        run = run_in_terminal(["192.168.0.1"], close_stdout=True, reply=answer_at(1, 1))
+        run = run_in_terminal(["192.168.0.1"], close_stdout=True)
         self.assertEnded(run, 1)
         self.assertIn(BANNER_HINT, vt.visible_text(run.terminal), run)
         self.assertNotIn(b"3232235521", run.terminal, run)
@@ -92,8 +93,7 @@ class ManyArguments(ToolTest):
 
     def test_help_switch_after_sixty_thousand_arguments(self):
         others = ["/b" if i % 3 == 0 else "10.0.%d.1" % (i % 250) for i in range(60000)]
-        run = run_in_terminal(["192.168.0.1", *others, "/?"], stdout="pipe",
-                              reply=answer_at(1, 1))
+        run = run_in_terminal(["192.168.0.1", *others, "/?"], stdout="pipe")
         self.assertEnded(run, 0)
         self.assertEqual(run.stdout, b"", run)
         text = vt.visible_text(run.terminal)
@@ -105,8 +105,7 @@ class ManyArguments(ToolTest):
     def test_banner_switch_after_150_thousand_arguments(self):
         # Near Linux's limit for a command line; the last argument still counts.
         others = ["x"] * 149998
-        run = run_in_terminal(["192.168.0.1", *others, "/b"], stdout="pipe",
-                              reply=answer_at(1, 1))
+        run = run_in_terminal(["192.168.0.1", *others, "/b"], stdout="pipe")
         self.assertEnded(run, 0)
         self.assertEqual(run.stdout, NUMBER_LINE, run)
         self.assertNotIn(BANNER_HINT, vt.visible_text(run.terminal), run)
@@ -114,7 +113,7 @@ class ManyArguments(ToolTest):
 
 
 class SilentTerminal(ToolTest):
-    """A terminal that never answers the cursor query costs a bounded wait, nothing more."""
+    """A terminal that never answers anything costs nothing: the tool asks it nothing."""
 
     def test_no_answer(self):
         for arguments, expected in [
@@ -123,83 +122,60 @@ class SilentTerminal(ToolTest):
             (["abc"], [BANNER_HINT, "Invalid IP address!"]),
         ]:
             with self.subTest(arguments=arguments):
-                run = run_in_terminal(arguments, reply=None)
+                run = run_in_terminal(arguments)
                 self.assertEnded(run, 0)
-                self.assertLess(run.elapsed, 5.0, run)
+                self.assertLess(run.elapsed, 5.0, run)  # a bound on a hang
                 text = vt.visible_text(run.terminal)
                 for piece in expected:
                     self.assertIn(piece, text, run)
-                print(f"{arguments} on a silent terminal: {run.elapsed:.3f} s")
-
-    def test_wrong_answers(self):
-        for reply in [
-            b"garbage",
-            b"\x1b[99999;99999R",
-            b"\x1b[0;0R",
-            b"\x1b[;R",
-            b"\x1b[40;200R",  # outside a 24 x 80 terminal
-            b"\x1b[3;",  # cut short
-        ]:
-            with self.subTest(reply=reply):
-                run = run_in_terminal(["192.168.0.1"], reply=lambda ordinal: reply)
-                self.assertEnded(run, 0)
-                self.assertLess(run.elapsed, 5.0, run)
-                text = vt.visible_text(run.terminal)
-                self.assertIn(BANNER_HINT, text, run)
-                self.assertIn("3232235521", text, run)
 
     def test_terminal_settings_survive(self):
         # The user's shell gets its terminal back as it gave it: echo and line editing included.
-        run = run_in_terminal(["192.168.0.1"], reply=answer_at(5, 1))
+        run = run_in_terminal(["192.168.0.1"])
         self.assertEnded(run, 0)
-        iflag, oflag, _, lflag = run.modes_after[:4]
-        self.assertEqual(lflag & (termios.ECHO | termios.ICANON | termios.ISIG),
-                         run.modes_before[3] & (termios.ECHO | termios.ICANON | termios.ISIG))
-        self.assertEqual(oflag, run.modes_before[1])
-        self.assertEqual(iflag, run.modes_before[0])
+        self.assertEqual(run.modes_after, run.modes_before)
 
 
 class BackgroundJob(ToolTest):
-    """A background job may not read its terminal: it must neither wait for an answer that it
-    cannot read nor be stopped for trying."""
+    """A background job draws plain lines: its colours could land inside the foreground
+    program's output. It is neither stopped nor held up."""
 
     def test_background_job(self):
-        for reply in (answer_at(3, 1), None):
-            with self.subTest(answers=reply is not None):
-                run = run_in_terminal(["192.168.0.1"], reply=reply, background=True)
-                self.assertEnded(run, 0)
-                self.assertLess(run.elapsed, 5.0, run)
-                text = vt.visible_text(run.terminal)
-                self.assertIn(BANNER_HINT, text, run)
-                self.assertIn("3232235521", text, run)
-                self.assertIn("job status 0", text, run)
+        run = run_in_terminal(["192.168.0.1"], background=True)
+        self.assertEnded(run, 0)
+        self.assertLess(run.elapsed, 5.0, run)
+        self.assertNotIn(b"\x1b", run.terminal, run)
+        text = vt.visible_text(run.terminal)
+        self.assertIn(BANNER_HINT, text, run)
+        self.assertIn("3232235521", text, run)
+        self.assertIn("job status 0", text, run)
 
 
 class TerminalSizes(ToolTest):
-    """A terminal of one cell, one that reports no size at all, one beyond 16-bit coordinates."""
+    """A terminal of one cell, one that reports no size at all, one beyond 16-bit coordinates:
+    the stream does not depend on the size."""
 
     def test_odd_sizes(self):
         for rows, columns in [(1, 1), (0, 0), (1, 80), (24, 1), (2, 3), (65535, 65535),
                               (40000, 80)]:
             for stdout in ("pipe", "terminal"):
-                for reply in (answer_at(1, 1), answer_at(rows, columns), None):
-                    with self.subTest(size=(rows, columns), stdout=stdout,
-                                      answers=reply is not None):
-                        run = run_in_terminal(["192.168.0.1"], rows=rows, columns=columns,
-                                              stdout=stdout, reply=reply)
-                        self.assertEnded(run, 0)
-                        self.assertLess(run.elapsed, 5.0, run)
-                        if stdout == "pipe":
-                            self.assertEqual(run.stdout, NUMBER_LINE, run)
-                        else:
-                            self.assertIn(b"3232235521", run.terminal, run)
+                with self.subTest(size=(rows, columns), stdout=stdout):
+                    run = run_in_terminal(["192.168.0.1"], rows=rows, columns=columns,
+                                          stdout=stdout)
+                    self.assertEnded(run, 0)
+                    self.assertLess(run.elapsed, 5.0, run)
+                    self.assertTrue(run.terminal.startswith(vt.BEGIN_SCREEN), run)
+                    if stdout == "pipe":
+                        self.assertEqual(run.stdout, NUMBER_LINE, run)
+                    else:
+                        self.assertIn(b"3232235521", run.terminal, run)
 
 
 class EveryByte(ToolTest):
     """No byte of an argument reaches the terminal as a control."""
 
     def strays(self, arguments, stdout="terminal"):
-        run = run_in_terminal(arguments, stdout=stdout, reply=answer_at(3, 1))
+        run = run_in_terminal(arguments, stdout=stdout)
         self.assertEnded(run, 0)
         return vt.stray_controls(run.terminal), run
 
@@ -216,12 +192,12 @@ class EveryByte(ToolTest):
         allowed = self.allowed()
         # An argument is never shown: a one-byte address draws exactly what "x" draws (or, for
         # a lone quote, which opens an empty quoted argument, what no argument draws).
-        expected = [run_in_terminal(arguments, reply=answer_at(3, 1)).terminal
+        expected = [run_in_terminal(arguments).terminal
                     for arguments in (["x"], [])]
         for value in range(1, 256):
             with self.subTest(value=value):
                 if value != ord("-"):  # a lone hyphen reads the list: tests/list/list_test.py
-                    run = run_in_terminal([bytes([value])], reply=answer_at(3, 1))
+                    run = run_in_terminal([bytes([value])])
                     self.assertEnded(run, 0)
                     self.assertIn(run.terminal, expected, run)
                 strays, run = self.strays([b"/b", bytes([value]) + b".2.3.4"])
@@ -239,11 +215,10 @@ class EveryByte(ToolTest):
                     self.assertLessEqual(strays, allowed, run)
 
 
-class CursorQueries(ToolTest):
-    """At most one round trip to the terminal per run, however much is drawn: the cursor query
-    with the device-attributes query right behind it."""
+class NoQueries(ToolTest):
+    """No run asks the terminal anything, however much it draws."""
 
-    def test_at_most_one_query(self):
+    def test_no_query(self):
         for arguments, rows, columns in [
             (["192.168.0.1"], 24, 80),
             (["/?"], 24, 80),
@@ -251,37 +226,22 @@ class CursorQueries(ToolTest):
             (["abc"], 1, 1),
             (["/b", "192.168.0.1"], 24, 80),
         ]:
-            for reply in (answer_at(rows, 1), None):
-                with self.subTest(arguments=arguments, size=(rows, columns),
-                                  answers=reply is not None):
-                    run = run_in_terminal(arguments, rows=rows, columns=columns, reply=reply)
-                    self.assertEnded(run, 0)
-                    queries = vt.QUERY.findall(run.terminal)
-                    self.assertIn(queries, ([], [vt.CURSOR_QUERY, vt.ATTRIBUTES_QUERY]),
-                                  run)
-                    if queries:
-                        self.assertIn(vt.CURSOR_QUERY + vt.ATTRIBUTES_QUERY,
-                                      run.terminal, run)
-
-
-def _strace_works():
-    try:
-        return subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True,
-                              timeout=20).returncode == 0
-    except (OSError, subprocess.TimeoutExpired):
-        return False
+            with self.subTest(arguments=arguments, size=(rows, columns)):
+                run = run_in_terminal(arguments, rows=rows, columns=columns)
+                self.assertEnded(run, 0)
+                self.assertEqual(vt.QUERY.findall(run.terminal), [], run)
 
 
 @unittest.skipIf(os.environ.get("TAVRIX_SANITIZED"), "the sanitizers make calls of their own")
 class SystemCalls(ToolTest):
-    """The terminal path does only the work it needs: one write for the queries and one for each
-    screen, each descriptor asked once whether it is a terminal, the terminal opened only to be
-    asked, the version record read from the file once."""
+    """The terminal path does only the work it needs: one write for each screen, each descriptor
+    asked once whether it is a terminal, the terminal never read, waited on, opened or changed,
+    the version record read from the file once."""
 
     CALL = re.compile(r"^(\w+)\((.*)\)\s+=\s+(-?\d+|\?)", re.M)
 
     def setUp(self):
-        if not _strace_works():
+        if not syscalls.works():
             self.skipTest("strace cannot trace here")
         self.work = tempfile.TemporaryDirectory()
         self.log = os.path.join(self.work.name, "calls")
@@ -301,26 +261,27 @@ class SystemCalls(ToolTest):
                    (first_argument is None or arguments.split(",")[0] == first_argument) and
                    (containing is None or containing in arguments))
 
-    def test_on_an_answering_terminal(self):
+    def test_on_a_terminal(self):
         for arguments, screens in [(["192.168.0.1"], 1), (["abc"], 1), (["/?"], 1)]:
             with self.subTest(arguments=arguments):
-                run = run_in_terminal(arguments, reply=answer_at(3, 1))
+                run = run_in_terminal(arguments)
                 self.assertEnded(run, 0)
                 calls = self.calls()
                 terminal_writes = self.count(calls, "write") + self.count(calls, "writev")
-                numbers = 2 if arguments == ["192.168.0.1"] else 0
-                self.assertEqual(terminal_writes, 1 + screens + numbers, calls)
-                self.assertEqual(self.count(calls, "openat", containing='"/dev/tty"'), 1, calls)
+                # The number's digits go out with the screen; its line end alone.
+                numbers = 1 if arguments == ["192.168.0.1"] else 0
+                self.assertEqual(terminal_writes, screens + numbers, calls)
+                self.assertEqual(syscalls.terminal_touches(calls), [], calls)
                 self.assertLessEqual(self.count(calls, "openat", containing=pty_driver.TOOL), 1)
                 for fd in ("0", "1", "2"):
                     self.assertLessEqual(self.count(calls, "ioctl", fd, "TCGETS"), 1, calls)
-                self.assertEqual(self.count(calls, "ioctl", containing="TIOCGWINSZ"), 1, calls)
+                self.assertEqual(self.count(calls, "ioctl", containing="TIOCGWINSZ"), 0, calls)
 
     def test_nothing_to_draw_asks_no_terminal(self):
         # With a controlling terminal, but neither output on it: no query, no opening of it.
         for arguments in (["/b", "1.2.3.4"], ["abc"], ["1.2.3.4"]):
             with self.subTest(arguments=arguments):
-                run = run_in_terminal(arguments, stdout="pipe", reply=answer_at(3, 1),
+                run = run_in_terminal(arguments, stdout="pipe",
                                       stderr="null")
                 self.assertEnded(run, 0)
                 calls = self.calls()

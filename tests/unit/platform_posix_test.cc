@@ -343,7 +343,7 @@ std::string Received(int master) {
   }
 }
 
-// A terminal that is not this process's controlling one is never asked for its cursor: it gets
+// A terminal that is not this process's controlling one (so the run is not in its foreground) gets
 // plain lines, with moves forward made of line ends and blanks.
 TEST(PosixPlainTerminal, MovesForward) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -21,7 +21,15 @@
 #include <cwchar>
 #include <string>
 
+#include "console_driver.h"
+
 namespace {
+
+using console_driver::RunInConsole;
+using console_driver::ShownOnARow;
+using console_driver::StartInConsole;
+using console_driver::Type;
+using console_driver::WaitFor;
 
 struct Outcome {
   bool started;
@@ -121,92 +129,10 @@ constexpr DWORD kKnownOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERM
 constexpr DWORD kOtherInputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 constexpr DWORD kOtherOutputMode = ENABLE_PROCESSED_OUTPUT;
 
-// Starts the program in this console, its three standard handles the console's.
-bool StartInConsole(const std::string& program, const std::string& arguments, HANDLE input,
-                    HANDLE output, PROCESS_INFORMATION* process) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  std::string command_line = "\"" + program + "\" " + arguments;
-  *process = {};
-  return CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, process) != 0;
-}
-
-// Waits for a started program to end and gives its exit status.
-DWORD WaitFor(PROCESS_INFORMATION& process) {
-  DWORD status = 1234;
-  WaitForSingleObject(process.hProcess, 30000);
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return status;
-}
-
-// Runs the program in this console and waits for it.
-bool RunInConsole(const std::string& program, const std::string& arguments, HANDLE input,
-                  HANDLE output, DWORD* status) {
-  PROCESS_INFORMATION process;
-  if (!StartInConsole(program, arguments, input, output, &process)) return false;
-  *status = WaitFor(process);
-  return true;
-}
-
-// Puts the keys into the console's input buffer, as if typed; '\b' is Backspace, '\r' Enter.
-void Type(HANDLE input, const char* keys) {
-  for (const char* key = keys; *key != 0; ++key) {
-    WORD virtual_key = *key == '\r' ? VK_RETURN : *key == '\b' ? VK_BACK : 0;
-    for (BOOL down : {TRUE, FALSE}) {
-      INPUT_RECORD record = {};
-      record.EventType = KEY_EVENT;
-      record.Event.KeyEvent.bKeyDown = down;
-      record.Event.KeyEvent.wRepeatCount = 1;
-      record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
-      record.Event.KeyEvent.uChar.AsciiChar = *key;
-      DWORD written = 0;
-      WriteConsoleInputA(input, &record, 1, &written);
-    }
-  }
-}
-
-// True when the screen buffer shows the text on a row of its own, at its start.
-bool ShownOnARow(HANDLE output, const std::string& text) {
-  CONSOLE_SCREEN_BUFFER_INFO info = {};
-  if (!GetConsoleScreenBufferInfo(output, &info)) return false;
-  std::string row(static_cast<std::size_t>(info.dwSize.X), ' ');
-  for (SHORT y = 0; y < info.dwSize.Y; ++y) {
-    DWORD read = 0;
-    ReadConsoleOutputCharacterA(output, row.data(), static_cast<DWORD>(row.size()), COORD{0, y},
-                                &read);
-    if (row.compare(0, text.size(), text) == 0 &&
-        row.find_first_not_of(' ', text.size()) == std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Opens this console's input and screen buffer, inheritable, and sets the known modes on them;
 // false when that cannot be done.
 bool KnownConsole(HANDLE* input, HANDLE* output) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  *input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, OPEN_EXISTING, 0, nullptr);
-  *output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        &inherit, OPEN_EXISTING, 0, nullptr);
-  DWORD input_mode = 0;
-  DWORD output_mode = 0;
-  if (!SetConsoleMode(*input, kKnownInputMode) || !SetConsoleMode(*output, kKnownOutputMode) ||
-      !GetConsoleMode(*input, &input_mode) || !GetConsoleMode(*output, &output_mode) ||
-      input_mode != kKnownInputMode || output_mode != kKnownOutputMode) {
-    std::printf("FAIL no console whose modes can be set (input 0x%lX, output 0x%lX)\n",
-                static_cast<unsigned long>(input_mode), static_cast<unsigned long>(output_mode));
-    return false;
-  }
-  return true;
+  return console_driver::OpenConsole({kKnownInputMode, kKnownOutputMode}, input, output);
 }
 
 // Starts pairs of copies of the program in this console, the second 0 to 25 ms after the first,
