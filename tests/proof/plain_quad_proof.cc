@@ -21,7 +21,14 @@
 //      edited blocks and short random lines: read by all three block readers exactly when the
 //      line is a plain quad of fields to 255, "/" and 1 or 2 digits to 32, as ReadAddressBlock;
 //   9. the number and block batch readers over lists with near misses, line for line the single
-//      readers; the block lines' writer on random pairs, line for line PutDecimalDigits's.
+//      readers; the block lines' writer on random pairs, line for line PutDecimalDigits's;
+//  10. every one of the 2^32 masks: PrefixOfMask's prefix exactly for the contiguous ones;
+//  11. masked blocks and ranges of random quads (contiguous masks and near ones, ranges forwards
+//      and backwards, "-" and " " between), edited and random lines: read by the pair readers
+//      (portable, SSSE3, batch) exactly when the line is a plain pair that the exact step takes,
+//      and as ReadAddressBlock and ReadAddressRange read it; the batch readers over lists of
+//      pairs, prefixed blocks and near misses, line for line; the dotted and range lines' writers
+//      on random values, line for line the single writers'.
 // Every line lies at the end of a readable page, its window's last byte the page's last, so that
 // a reader that looked further would fault. All processors take part; a failure names the first
 // differing input of its stage and the status is 1.
@@ -47,10 +54,13 @@
 
 #include "base/decimal_text.h"
 #include "conversion/address_block.h"
+#include "conversion/address_range.h"
 #include "conversion/convert_address.h"
 #include "conversion/dotted_address.h"
+#include "conversion/dotted_lines.h"
 #include "conversion/plain_number.h"
 #include "conversion/plain_number_line.h"
+#include "conversion/plain_pair.h"
 #include "conversion/plain_quad.h"
 
 namespace {
@@ -1349,6 +1359,301 @@ std::uint64_t HandOffTasks() {
   return tasks;
 }
 
+// Every mask: the prefix of exactly the contiguous ones, ones then zeros.
+std::string CheckMasks(std::uint64_t task, const Window&) {
+  const std::uint64_t first = task * kNumbersPerTask;
+  for (std::uint64_t v = first; v < first + kNumbersPerTask; ++v) {
+    const auto mask = static_cast<std::uint32_t>(v);
+    unsigned ones = 0;
+    while (ones < 32 && (mask >> (31 - ones) & 1) != 0) ++ones;
+    const std::uint32_t contiguous = ones == 0 ? 0 : ~std::uint32_t{0} << (32 - ones);
+    const std::optional<std::uint32_t> prefix = tavrix::PrefixOfMask(mask);
+    if (prefix.has_value() != (mask == contiguous) || (prefix && *prefix != ones)) {
+      return " mask " + std::to_string(mask) + ": PrefixOfMask gives " +
+             (prefix ? std::to_string(*prefix) : std::string("none"));
+    }
+  }
+  return "";
+}
+
+// The reference: a plain quad of fields 0 to 255, the separator, a plain quad of fields 0 to 255.
+bool IsPlainPair(std::string_view line, char separator, char other_separator) {
+  const std::size_t middle = line.find_first_of(std::string{separator, other_separator});
+  if (middle == std::string_view::npos) return false;
+  for (std::string_view quad : {line.substr(0, middle), line.substr(middle + 1)}) {
+    if (!IsPlainQuad(quad)) return false;
+    unsigned field = 0;
+    for (char c : quad) {
+      if (c == '.') {
+        field = 0;
+      } else if ((field = field * 10 + static_cast<unsigned>(c - '0')) > 255) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// One kind of pair: its separators, the exact step, and the readers of its line.
+struct PairKind {
+  const char* name;
+  char separator;
+  char other_separator;
+  std::optional<tavrix::AddressRange> (*exact)(std::string_view);
+  std::size_t (*portable)(const char*, tavrix::AddressRange*);
+  std::size_t (*ssse3)(const char*, tavrix::AddressRange*);
+  std::size_t (*batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+};
+
+const PairKind kMaskedBlocks = {"masked block",
+                                '/',
+                                '/',
+                                tavrix::ReadAddressBlock,
+                                tavrix::ReadPlainMaskedBlockPortable,
+                                tavrix::ReadPlainMaskedBlockSsse3,
+                                tavrix::ReadPlainBlockLines};
+const PairKind kRanges = {"range",
+                          '-',
+                          ' ',
+                          tavrix::ReadAddressRange,
+                          tavrix::ReadPlainRangePortable,
+                          tavrix::ReadPlainRangeSsse3,
+                          tavrix::ReadPlainRanges};
+
+// Checks the pair readers on the line at the start of a 64-byte stretch that ends the readable
+// memory, as CheckBlockStretch does: the single readers on its first kPlainPairWindow bytes moved
+// to the page's end, the batch reader on the stretch. The batch reader of blocks takes the
+// prefixed blocks too, as the exact step does.
+std::string CheckPairStretch(const PairKind& kind, const Window& window, const char* bytes,
+                             bool must_read) {
+  constexpr std::size_t kStretch = 64;
+  char* const stretch = window.at(kStretch);
+  std::memcpy(stretch, bytes, kStretch);
+  const std::string shown(stretch, tavrix::kPlainPairWindow);
+  std::string_view line;
+  std::size_t lf = 0;
+  const bool ended = ListLine(std::string_view(stretch, kStretch), &line, &lf);
+  const std::optional<tavrix::AddressRange> exact =
+      ended ? kind.exact(line) : std::optional<tavrix::AddressRange>();
+  const bool plain = ended && IsPlainPair(line, kind.separator, kind.other_separator) && exact;
+  if (must_read && !plain) return "the proof's own input is no plain pair: " + Shown(shown);
+  const bool prefixed = ended && &kind == &kMaskedBlocks && IsPlainBlock(line);
+  const std::size_t expected_taken = plain || prefixed ? lf + 1 : 0;
+  const std::string expected = plain || prefixed ? RangeText(*exact) : "";
+
+  std::uint32_t bounds[2] = {0xDEADBEEF, 0xDEADBEEF};
+  const char* next = nullptr;
+  const std::size_t count = kind.batch(stretch, window.end(), bounds, 1, &next);
+  const std::size_t batch_taken = static_cast<std::size_t>(next - stretch);
+  if (count != (expected_taken != 0 ? 1u : 0u) || batch_taken != expected_taken ||
+      (count == 1 && (bounds[0] != exact->first || bounds[1] != exact->last))) {
+    return Mismatch((std::string("batch ") + kind.name).c_str(), shown, batch_taken,
+                    RangeText({bounds[0], bounds[1]}), expected_taken, expected);
+  }
+
+  char* const at = window.at(tavrix::kPlainPairWindow);
+  std::memmove(at, stretch, tavrix::kPlainPairWindow);
+  const std::size_t single_taken = plain ? lf + 1 : 0;
+  for (int form = 0; form < 2; ++form) {
+    if (form == 1 && !tavrix::PlainQuadSsse3Available()) continue;
+    tavrix::AddressRange range = {0xDEADBEEF, 0xDEADBEEF};
+    const std::size_t taken = (form == 0 ? kind.portable : kind.ssse3)(at, &range);
+    if (taken != single_taken ||
+        (taken != 0 && (range.first != exact->first || range.last != exact->last))) {
+      return Mismatch((std::string(form == 0 ? "portable " : "SSSE3 ") + kind.name).c_str(), shown,
+                      taken, RangeText(range), single_taken, plain ? expected : "");
+    }
+  }
+  return "";
+}
+
+// A quad for a pair: canonical mostly, else a field with leading zeros or above 255.
+std::string PairQuad(std::mt19937_64& random, std::uint32_t value) {
+  std::string quad;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    quad +=
+        random() % 16 != 0 ? std::string(kFields.text[value >> shift & 0xFF]) : BlockField(random);
+    if (shift > 0) quad += '.';
+  }
+  return quad;
+}
+
+// The second quad of a pair: a mask, contiguous mostly and else a bit off, for blocks; an end
+// after the first mostly, else before it, for ranges.
+std::uint32_t SecondValue(const PairKind& kind, std::mt19937_64& random, std::uint32_t first) {
+  if (&kind == &kMaskedBlocks) {
+    const unsigned prefix = static_cast<unsigned>(random() % 33);
+    std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    if (random() % 8 == 0) mask ^= std::uint32_t{1} << (random() % 32);
+    return mask;
+  }
+  if (random() % 8 == 0) return static_cast<std::uint32_t>(random());
+  const std::uint64_t last = first + (random() >> (random() % 64));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(last, 0xFFFFFFFF));
+}
+
+std::string PairText(const PairKind& kind, std::mt19937_64& random) {
+  const std::uint32_t first = static_cast<std::uint32_t>(random() >> (random() % 32));
+  const char separator = random() % 2 == 0 ? kind.separator : kind.other_separator;
+  return PairQuad(random, first) + separator + PairQuad(random, SecondValue(kind, random, first));
+}
+
+// Pairs of random quads, LF and CR LF; then the same edited, and short random lines over the near
+// misses' bytes and "/".
+std::string CheckPairs(const PairKind& kind, std::uint64_t task, const Window& window) {
+  std::mt19937_64 random(task * 0xE7037ED1A0B428DBull + kind.separator);
+  char bytes[64];
+  for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
+    std::string line;
+    const bool edited = i % 3 == 1;
+    if (i % 3 == 2) {
+      const std::size_t length = random() % 36;
+      for (std::size_t k = 0; k < length; ++k) line += SlashOrAlphabetByte(random);
+    } else {
+      line = PairText(kind, random) + (random() % 4 == 0 ? "\r\n" : "\n");
+      if (edited) {
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+          const std::size_t where = random() % (line.size() + 1);
+          switch (random() % 3) {
+            case 0:
+              if (where < line.size()) line[where] = SlashOrAlphabetByte(random);
+              break;
+            case 1:
+              line.insert(where, 1, SlashOrAlphabetByte(random));
+              break;
+            default:
+              if (where < line.size()) line.erase(where, 1);
+              break;
+          }
+        }
+      }
+    }
+    if (line.size() > sizeof bytes) line.resize(sizeof bytes);
+    std::memcpy(bytes, line.data(), line.size());
+    for (std::size_t k = line.size(); k < sizeof bytes; ++k) bytes[k] = SlashOrAlphabetByte(random);
+    std::string_view ended;
+    std::size_t lf = 0;
+    const bool must_read =
+        i % 3 == 0 && ListLine(std::string_view(bytes, sizeof bytes), &ended, &lf) &&
+        IsPlainPair(ended, kind.separator, kind.other_separator) && kind.exact(ended).has_value();
+    std::string found = CheckPairStretch(kind, window, bytes, must_read);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+std::string CheckMaskedBlocks(std::uint64_t task, const Window& window) {
+  return CheckPairs(kMaskedBlocks, task, window);
+}
+
+std::string CheckRanges(std::uint64_t task, const Window& window) {
+  return CheckPairs(kRanges, task, window);
+}
+
+// The batch readers' lists: pairs, and for the block lines prefixed blocks among them; the single
+// reader is the batch's own first step on each line (a batch of one).
+std::string PlainBlockLineText(std::mt19937_64& random) {
+  if (random() % 2 == 0) return PlainBlockText(random);
+  std::string line = PlainQuadText(random) + "/";
+  const unsigned prefix = static_cast<unsigned>(random() % 33);
+  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+  return line + kFields.text[mask >> 24] + "." + kFields.text[mask >> 16 & 0xFF] + "." +
+         kFields.text[mask >> 8 & 0xFF] + "." + kFields.text[mask & 0xFF];
+}
+
+std::string PlainRangeText(std::mt19937_64& random) { return PairText(kRanges, random); }
+
+// A line read by the batch reader alone, as the single reader of its list kind.
+template <std::size_t (*kBatch)(const char*, const char*, std::uint32_t*, std::size_t,
+                                const char**)>
+std::size_t ReadOneOfBatch(const char* at, std::uint32_t* bounds) {
+  const char* next = at;
+  // The list's bytes end at the page's end, past which the batch reader never looks.
+  return kBatch(at, at + tavrix::kPlainPairWindow, bounds, 1, &next) == 1
+             ? static_cast<std::size_t>(next - at)
+             : 0;
+}
+
+const ListKind kBlockLineList = {"block line",
+                                 23,
+                                 tavrix::kPlainPairWindow,
+                                 2,
+                                 PlainBlockLineText,
+                                 SlashOrAlphabetByte,
+                                 ReadOneOfBatch<tavrix::ReadPlainBlockLines>,
+                                 tavrix::ReadPlainBlockLines,
+                                 "block line batch"};
+const ListKind kRangeList = {"range",
+                             29,
+                             tavrix::kPlainPairWindow,
+                             2,
+                             PlainRangeText,
+                             SlashOrAlphabetByte,
+                             ReadOneOfBatch<tavrix::ReadPlainRanges>,
+                             tavrix::ReadPlainRanges,
+                             "range batch"};
+
+std::string CheckBlockLineBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kBlockLineList, task, window);
+}
+
+std::string CheckRangeBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kRangeList, task, window);
+}
+
+// The dotted lines' writers and the range lines' writer on random values, each line against the
+// single writers: PutDottedAddress (and nothing for 0), PutRangeBlocks.
+std::string CheckDottedAndRangeLines(std::uint64_t task, const Window&) {
+  std::mt19937_64 random(task * 0x9FB21C651E98DF25ull + 11);
+  constexpr std::size_t kLines = 64;
+  std::uint32_t values[2 * kLines];
+  static thread_local char written[kLines * (tavrix::kLongestRangeBlocks + 2)];
+  for (int batch = 0; batch < 1024; ++batch) {
+    for (std::size_t i = 0; i < kLines; ++i) {
+      values[2 * i] = static_cast<std::uint32_t>(random() >> (32 + random() % 32));
+      if (random() % 2 == 0) values[2 * i] = ~values[2 * i];
+      const std::uint64_t last = values[2 * i] + (random() >> (random() % 64));
+      values[2 * i + 1] = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, 0xFFFFFFFF));
+    }
+    const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
+    struct Writer {
+      const char* name;
+      char* (*write)(const std::uint32_t*, std::size_t, std::string_view, char*);
+      std::size_t values;
+    };
+    const Writer writers[] = {{"PutAddressDottedLines", tavrix::PutAddressDottedLines, 1},
+                              {"PutDottedPairLines", tavrix::PutDottedPairLines, 2},
+                              {"PutRangeBlockLines", tavrix::PutRangeBlockLines, 2}};
+    for (const Writer& writer : writers) {
+      // The address writer on every value, the first of each pair and the last alike.
+      const std::size_t count = writer.values == 1 ? 2 * kLines : kLines;
+      const char* const written_end = writer.write(values, count, line_end, written);
+      std::string expected;
+      for (std::size_t i = 0; i < count; ++i) {
+        char one[tavrix::kLongestRangeBlocks];
+        if (writer.write == tavrix::PutRangeBlockLines) {
+          expected.append(one, tavrix::PutRangeBlocks({values[2 * i], values[2 * i + 1]}, one));
+        } else {
+          for (std::size_t k = 0; k < writer.values; ++k) {
+            const std::uint32_t value = values[writer.values * i + k];
+            if (k > 0) expected += ' ';
+            if (value != 0 || writer.values == 2) {
+              expected.append(one, static_cast<std::size_t>(tavrix::PutDottedAddress(value, one)));
+            }
+          }
+        }
+        expected += line_end;
+      }
+      if (std::string_view(written, static_cast<std::size_t>(written_end - written)) != expected) {
+        return std::string(" a batch of task ") + std::to_string(task) + ": " + writer.name +
+               " writes other lines than the single writer's";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1382,6 +1687,14 @@ int main(int argc, char** argv) {
       RunStage("67,108,864 blocks and near misses", 64, threads, CheckBlocks) &&
       RunStage("number batches over 4,096 lists of 64 KiB", 4096, threads, CheckNumberBatches) &&
       RunStage("block batches over 4,096 lists of 64 KiB", 4096, threads, CheckBlockBatches) &&
-      RunStage("the block lines' writer on 16,777,216 pairs", 64, threads, CheckPairLines);
+      RunStage("the block lines' writer on 16,777,216 pairs", 64, threads, CheckPairLines) &&
+      RunStage("every one of the 2^32 masks", all / kNumbersPerTask, threads, CheckMasks) &&
+      RunStage("33,554,432 masked blocks and near misses", 32, threads, CheckMaskedBlocks) &&
+      RunStage("33,554,432 ranges and near misses", 32, threads, CheckRanges) &&
+      RunStage("block line batches (prefixes and masks) over 2,048 lists", 2048, threads,
+               CheckBlockLineBatches) &&
+      RunStage("range batches over 2,048 lists of 64 KiB", 2048, threads, CheckRangeBatches) &&
+      RunStage("the dotted and range lines' writers on 16,777,216 values", 128, threads,
+               CheckDottedAndRangeLines);
   return agree ? 0 : 1;
 }
