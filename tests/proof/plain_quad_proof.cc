@@ -868,7 +868,8 @@ std::string CheckPairLines(std::uint64_t task, const Window&) {
   char written[kLines * (2 * tavrix::kMostDecimalDigits + 3)];
   for (int batch = 0; batch < 1024; ++batch) {
     for (std::uint32_t& value : values) {
-      value = static_cast<std::uint32_t>(random() >> (32 + random() % 33));
+      // The high 32 bits less 0 to 32 of them: a shift by 64 at once would be undefined.
+      value = static_cast<std::uint32_t>((random() >> 32) >> (random() % 33));
     }
     const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
     const char* const written_end = tavrix::PutDecimalPairLines(values, kLines, line_end, written);
