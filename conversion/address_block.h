@@ -24,11 +24,16 @@ inline AddressRange BlockRange(std::uint32_t address, std::uint32_t prefix) {
   return AddressRange{address & mask, (address & mask) | ~mask};
 }
 
-// The prefix of a contiguous mask, its ones first and then its zeros (0.0.0.0 is /0); nothing for
-// any other mask.
-inline std::optional<std::uint32_t> PrefixOfMask(std::uint32_t mask) {
+// Whether a mask is contiguous: its ones first and then its zeros (0.0.0.0 and 255.255.255.255
+// among them), its host bits one run of low ones.
+inline bool IsContiguousMask(std::uint32_t mask) {
   const std::uint32_t host = ~mask;
-  if ((host & (host + 1)) != 0) return std::nullopt;
+  return (host & (host + 1)) == 0;
+}
+
+// The prefix of a contiguous mask (0.0.0.0 is /0); nothing for any other mask.
+inline std::optional<std::uint32_t> PrefixOfMask(std::uint32_t mask) {
+  if (!IsContiguousMask(mask)) return std::nullopt;
   return static_cast<std::uint32_t>(kLongestPrefix - static_cast<unsigned>(std::countr_zero(mask)));
 }
 

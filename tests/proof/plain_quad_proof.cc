@@ -1,11 +1,13 @@
 // The exhaustive proof of the list modes' fast paths, run by tools/check: the plain-quad readers
 // (the portable form, and the SSSE3 form where the processor has it) against ConvertAddress, the
 // number writer against the loop that it replaced, the plain-number reader against
-// ReadPlainNumber, the dotted writer against the field texts, and the plain-block readers (single
-// and batched) against ReadAddressBlock.
+// ReadPlainNumber, the dotted writer against the field texts, and the plain-block and pair readers
+// (single and batched) against ReadAddressBlock and ReadAddressRange.
+//   0. every batch form (quads, numbers, blocks, masked blocks, ranges and the block list's lines)
+//      where it hands over to the read's tail: every shape and near miss at every place of the
+//      read's end, against the unreadable page and before the next read's bytes, LF and CR LF;
 //   1. every one of the 2^32 canonical quads, ended by LF, and a sample of them by CR LF: read,
-//   with
-//      ConvertAddress's value and the whole line's bytes;
+//      with ConvertAddress's value and the whole line's bytes;
 //   2. every field string of 1 to 3 digits (leading zeros, 256 to 999) in each of the four places;
 //   3. mutated quads and short random lines over digits, point, CR, LF, blank, tab, signs, e, &, H,
 //      NUL, 0x80 and 0xFF: read exactly when the line up to its LF is a plain quad, and then as
@@ -528,6 +530,24 @@ bool IsPlainBlock(std::string_view line) {
   return value <= 32;
 }
 
+// The reference: a plain quad of fields 0 to 255, the separator, a plain quad of fields 0 to 255.
+bool IsPlainPair(std::string_view line, char separator, char other_separator) {
+  const std::size_t middle = line.find_first_of(std::string{separator, other_separator});
+  if (middle == std::string_view::npos) return false;
+  for (std::string_view quad : {line.substr(0, middle), line.substr(middle + 1)}) {
+    if (!IsPlainQuad(quad)) return false;
+    unsigned field = 0;
+    for (char c : quad) {
+      if (c == '.') {
+        field = 0;
+      } else if ((field = field * 10 + static_cast<unsigned>(c - '0')) > 255) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The list's line in a window: up to its first LF, a CR before it dropped; false when the window
 // holds no LF.
 bool ListLine(std::string_view window, std::string_view* line, std::size_t* lf) {
@@ -848,7 +868,8 @@ std::string CheckPairLines(std::uint64_t task, const Window&) {
   char written[kLines * (2 * tavrix::kMostDecimalDigits + 3)];
   for (int batch = 0; batch < 1024; ++batch) {
     for (std::uint32_t& value : values) {
-      value = static_cast<std::uint32_t>(random() >> (32 + random() % 33));
+      // The high 32 bits less 0 to 32 of them: a shift by 64 at once would be undefined.
+      value = static_cast<std::uint32_t>((random() >> 32) >> (random() % 33));
     }
     const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
     const char* const written_end = tavrix::PutDecimalPairLines(values, kLines, line_end, written);
@@ -1035,22 +1056,25 @@ std::string CheckBlockBatches(std::uint64_t task, const Window& window) {
 // again before the bytes that would follow it (the next read's, in the tool), where a reader that
 // looked past the end takes or refuses a line wrongly instead of faulting. Each batch must give
 // exactly the lines that the exact step gives for each whole line within the read that has its
-// window before the end.
+// window before the end. The pairs (masked blocks, ranges with either separator) likewise, and the
+// block list's lines, prefixed and masked blocks mixed, each with its own window.
 struct HandOffKind {
   const char* name;
-  std::size_t window;
+  std::size_t window;                // the widest of its lines'
   std::size_t values;                // a line's
   std::size_t shortest, longest;     // a plain line's bytes with its line end
   std::vector<std::string> targets;  // the lines put at every place, without their line ends
   // A plain line of exactly `length` bytes with its line end.
   std::string (*plain_line)(std::size_t length, std::mt19937_64& random);
-  // The exact step: whether the line, its line end dropped, is a plain line, and its values.
-  bool (*exact)(std::string_view line, std::uint32_t* values);
+  // The exact step: the line's window when the line, its line end dropped, is a plain line (its
+  // values in `values`), else 0.
+  std::size_t (*exact)(std::string_view line, std::uint32_t* values);
 };
 
 struct BatchForm {
   const char* name;
   std::size_t (*read_batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+  bool ssse3;  // run only where the processor has SSSE3
 };
 
 // Digits of a field of `length` digits, at most 255.
@@ -1113,27 +1137,94 @@ std::string PlainBlockLine(std::size_t length, std::mt19937_64& random) {
   return Ended(QuadOfLength(chars - 1 - prefix_digits, random) + "/" + prefix, end);
 }
 
-bool ExactQuad(std::string_view line, std::uint32_t* values) {
-  if (!IsPlainQuad(line)) return false;
+// A mask of `chars` bytes (7, 9, 11, 13 or 15): ones then zeros, its one field that is neither 0
+// nor 255 at random.
+std::string MaskOfLength(std::size_t chars, std::mt19937_64& random) {
+  const char* const partial[] = {"128", "192", "224", "240", "248", "252", "254", "255"};
+  std::string mask;
+  for (std::size_t field = 0; field < 4; ++field) {
+    if (field > 0) mask += '.';
+    const std::size_t wide = (chars - 7) / 2;  // the fields of three digits
+    mask += field + 1 < wide ? "255" : field + 1 == wide ? partial[random() % 8] : "0";
+  }
+  return mask;
+}
+
+// A plain masked block of `length` bytes (16 to 33) with its line end.
+std::string PlainMaskedLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 15, 31, random);
+  const std::size_t chars = length - end;
+  std::size_t mask_chars = 0;
+  do {
+    mask_chars = 7 + 2 * (random() % 5);
+  } while (chars - 1 < mask_chars + 7 || chars - 1 > mask_chars + 15);
+  return Ended(
+      QuadOfLength(chars - 1 - mask_chars, random) + "/" + MaskOfLength(mask_chars, random), end);
+}
+
+// A plain range of `length` bytes (16 to 33) with its line end: either separator, its first
+// address not after its last.
+std::string PlainRangeLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 15, 31, random);
+  const std::size_t chars = length - end;
+  const std::size_t least = chars - 1 > 22 ? chars - 1 - 15 : 7;
+  const std::size_t first_chars =
+      least + random() % (std::min<std::size_t>(15, chars - 8) - least + 1);
+  std::string first = QuadOfLength(first_chars, random);
+  std::string last = QuadOfLength(chars - 1 - first_chars, random);
+  if (tavrix::ConvertAddress(first) > tavrix::ConvertAddress(last)) std::swap(first, last);
+  return Ended(first + (random() % 2 == 0 ? "-" : " ") + last, end);
+}
+
+// A line of the block list: a prefixed block or a masked block, at random where both fit.
+std::string PlainBlockListLine(std::size_t length, std::mt19937_64& random) {
+  const bool masked = length > 20 || (length >= 16 && random() % 2 == 0);
+  return masked ? PlainMaskedLine(length, random) : PlainBlockLine(length, random);
+}
+
+std::size_t ExactQuad(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainQuad(line)) return 0;
   values[0] = tavrix::ConvertAddress(line);
-  return true;
+  return tavrix::kPlainQuadWindow;
 }
 
-bool ExactNumber(std::string_view line, std::uint32_t* values) {
-  if (!IsPlainNumber(line)) return false;
+std::size_t ExactNumber(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainNumber(line)) return 0;
   const std::optional<std::uint32_t> exact = tavrix::ReadPlainNumber(line, kLargestNumber);
-  if (!exact) return false;
+  if (!exact) return 0;
   values[0] = *exact;
-  return true;
+  return tavrix::kPlainNumberWindow;
 }
 
-bool ExactBlock(std::string_view line, std::uint32_t* values) {
-  if (!IsPlainBlock(line)) return false;
-  const std::optional<tavrix::AddressRange> exact = tavrix::ReadAddressBlock(line);
-  if (!exact) return false;
+// The exact step's range of a line that `plain` says is plain, into `values`; `window` or 0.
+std::size_t ExactRangeOf(bool plain, std::optional<tavrix::AddressRange> (*read)(std::string_view),
+                         std::string_view line, std::size_t window, std::uint32_t* values) {
+  if (!plain) return 0;
+  const std::optional<tavrix::AddressRange> exact = read(line);
+  if (!exact) return 0;
   values[0] = exact->first;
   values[1] = exact->last;
-  return true;
+  return window;
+}
+
+std::size_t ExactBlock(std::string_view line, std::uint32_t* values) {
+  return ExactRangeOf(IsPlainBlock(line), tavrix::ReadAddressBlock, line, tavrix::kPlainBlockWindow,
+                      values);
+}
+
+std::size_t ExactMaskedBlock(std::string_view line, std::uint32_t* values) {
+  return ExactRangeOf(IsPlainPair(line, '/', '/'), tavrix::ReadAddressBlock, line,
+                      tavrix::kPlainPairWindow, values);
+}
+
+std::size_t ExactRange(std::string_view line, std::uint32_t* values) {
+  return ExactRangeOf(IsPlainPair(line, '-', ' '), tavrix::ReadAddressRange, line,
+                      tavrix::kPlainPairWindow, values);
+}
+
+std::size_t ExactBlockListLine(std::string_view line, std::uint32_t* values) {
+  const std::size_t block = ExactBlock(line, values);
+  return block != 0 ? block : ExactMaskedBlock(line, values);
 }
 
 // The 81 quad shapes, each with its widest fields (9, 99, 255) and, where it has a field of three
@@ -1200,10 +1291,92 @@ std::vector<std::string> BlockTargets() {
   return WithStrays(texts);
 }
 
+// The masks of each shape (fields of 1 or 3 digits, ones then zeros), the widest and narrowest of
+// each, after the longest and the shortest address; then every quad shape before the longest mask.
+std::vector<std::string> MaskedShapeTexts() {
+  std::vector<std::string> texts;
+  for (const char* mask :
+       {"0.0.0.0", "128.0.0.0", "255.0.0.0", "255.128.0.0", "255.255.0.0", "255.255.128.0",
+        "255.255.255.0", "255.255.255.128", "255.255.255.255"}) {
+    texts.push_back(std::string("255.255.255.255/") + mask);
+    texts.push_back(std::string("0.0.0.0/") + mask);
+  }
+  for (const std::string& quad : QuadShapeTexts(false)) texts.push_back(quad + "/255.255.255.255");
+  return texts;
+}
+
+// The masked blocks' near misses: masks not contiguous or not quads, fields above 255, the
+// separators doubled or missing.
+std::vector<std::string> MaskedMisses() {
+  std::vector<std::string> texts;
+  for (const std::string& over : QuadShapeTexts(true)) texts.push_back(over + "/255.0.0.0");
+  for (const char* text :
+       {"1.2.3.4/255.0.255.0", "1.2.3.4/0.255.255.255", "1.2.3.4/255.255.255.254x",
+        "1.2.3.4/256.0.0.0", "1.2.3.4/999.255.255.255", "1.2.3.4/255.255.255",
+        "1.2.3.4/255.255.255.0.0", "1.2.3.4//255.0.0.0", "1.2.3.4/", "1.2.3.4/255.255.255.2555",
+        "1.2.3.4-255.0.0.0"}) {
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::vector<std::string> MaskedTargets() {
+  std::vector<std::string> texts = MaskedShapeTexts();
+  for (const std::string& miss : MaskedMisses()) texts.push_back(miss);
+  return WithStrays(texts);
+}
+
+// Every quad shape first before the longest address and last after the shortest, with each
+// separator; then backwards ranges, fields above 255, the separators doubled, other or missing.
+std::vector<std::string> RangeTargets() {
+  std::vector<std::string> texts;
+  for (const char* separator : {"-", " "}) {
+    for (const std::string& quad : QuadShapeTexts(false)) {
+      texts.push_back(quad + separator + "255.255.255.255");
+      texts.push_back("0.0.0.0" + (separator + quad));
+    }
+    for (const std::string& over : QuadShapeTexts(true)) {
+      texts.push_back("0.0.0.0" + (separator + over));
+    }
+    for (const char* text :
+         {"9.9.9.9%1.1.1.1", "5.5.5.5%5.5.5.5", "1.1.1.1%%2.2.2.2", "1.1.1.1%", "%1.1.1.1",
+          "1.1.1.1%2.2.2", "1.1.1.1%2.2.2.2.2", "256.0.0.0%300.0.0.0", "1.1.1.1%2.2.2.2%3.3.3.3"}) {
+      std::string text_with = text;
+      for (char& c : text_with) {
+        if (c == '%') c = separator[0];
+      }
+      texts.push_back(text_with);
+    }
+  }
+  for (const char* text :
+       {"1.1.1.1/2.2.2.2", "1.1.1.1\t2.2.2.2", "1.1.1.1- 2.2.2.2", "1.1.1.12.2.2.2"}) {
+    texts.push_back(text);
+  }
+  return WithStrays(texts);
+}
+
+// The block list: the masked blocks' targets, and the prefixed blocks of every shape, among lines
+// of both forms.
+std::vector<std::string> BlockListTargets() {
+  std::vector<std::string> texts = MaskedShapeTexts();
+  for (const std::string& miss : MaskedMisses()) texts.push_back(miss);
+  for (const std::string& quad : QuadShapeTexts(false)) {
+    texts.push_back(quad + "/8");
+    texts.push_back(quad + "/32");
+  }
+  texts.push_back("1.2.3.4/33");
+  return WithStrays(texts);
+}
+
 const HandOffKind kHandOffKinds[] = {
     {"quad", tavrix::kPlainQuadWindow, 1, 8, 17, QuadTargets(), PlainQuadLine, ExactQuad},
     {"number", tavrix::kPlainNumberWindow, 1, 2, 12, NumberTargets(), PlainNumberLine, ExactNumber},
     {"block", tavrix::kPlainBlockWindow, 2, 10, 20, BlockTargets(), PlainBlockLine, ExactBlock},
+    {"masked block", tavrix::kPlainPairWindow, 2, 16, 33, MaskedTargets(), PlainMaskedLine,
+     ExactMaskedBlock},
+    {"range", tavrix::kPlainPairWindow, 2, 16, 33, RangeTargets(), PlainRangeLine, ExactRange},
+    {"block list", tavrix::kPlainPairWindow, 2, 10, 33, BlockListTargets(), PlainBlockListLine,
+     ExactBlockListLine},
 };
 
 // Each kind's batch forms: the portable and SSSE3 ones (the tool calls the one that the processor
@@ -1213,19 +1386,31 @@ struct KindForms {
   std::size_t count;
 };
 const KindForms kHandOffForms[] = {
-    {{{"portable quad batch", tavrix::ReadPlainQuadsPortable},
-      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3}},
+    {{{"portable quad batch", tavrix::ReadPlainQuadsPortable, false},
+      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3, true}},
      2},
-    {{{"number batch", tavrix::ReadPlainNumberLines}}, 1},
-    {{{"portable block batch", tavrix::ReadPlainBlocksPortable},
-      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3}},
+    {{{"number batch", tavrix::ReadPlainNumberLines, false}}, 1},
+    {{{"portable block batch", tavrix::ReadPlainBlocksPortable, false},
+      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3, true}},
+     2},
+    {{{"portable masked block batch", tavrix::ReadPlainMaskedBlocksPortable, false},
+      {"SSSE3 masked block batch", tavrix::ReadPlainMaskedBlocksSsse3, true}},
+     2},
+    {{{"portable range batch", tavrix::ReadPlainRangesPortable, false},
+      {"SSSE3 range batch", tavrix::ReadPlainRangesSsse3, true}},
+     2},
+    {{{"portable block line batch", tavrix::ReadPlainBlockLinesPortable, false},
+      {"SSSE3 block line batch", tavrix::ReadPlainBlockLinesSsse3, true}},
      2},
 };
+static_assert(sizeof kHandOffForms / sizeof kHandOffForms[0] ==
+              sizeof kHandOffKinds / sizeof kHandOffKinds[0]);
 
 // The lines of a list as the exact step reads them: where each starts and ends (after its LF),
 // and its values, up to the first that is no plain line or has no LF.
 struct ExactLine {
   std::size_t start, stop;
+  std::size_t window;  // the bytes that its reader needs before the read's end
   std::uint32_t values[2];
 };
 
@@ -1237,8 +1422,9 @@ std::vector<ExactLine> ExactLines(const HandOffKind& kind, std::string_view list
     if (lf == std::string_view::npos) break;
     std::string_view line = list.substr(at, lf - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ExactLine exact = {at, lf + 1, {0, 0}};
-    if (!kind.exact(line, exact.values)) break;
+    ExactLine exact = {at, lf + 1, 0, {0, 0}};
+    exact.window = kind.exact(line, exact.values);
+    if (exact.window == 0) break;
     lines.push_back(exact);
     at = lf + 1;
   }
@@ -1291,7 +1477,7 @@ std::string CheckHandOffs(std::uint64_t task, const Window& window) {
       // The exact step's lines within the read, each with its window before the read's end.
       std::size_t expected = 0;
       while (expected < exact.size() && exact[expected].stop <= size &&
-             size - exact[expected].start >= kind.window) {
+             size - exact[expected].start >= exact[expected].window) {
         ++expected;
       }
       std::size_t lines_before = 0;
@@ -1303,10 +1489,7 @@ std::string CheckHandOffs(std::uint64_t task, const Window& window) {
         const char* const end = begin + size;
         for (std::size_t f = 0; f < forms.count; ++f) {
           const BatchForm& form = forms.forms[f];
-          if (form.read_batch == tavrix::ReadPlainQuadsSsse3 ||
-              form.read_batch == tavrix::ReadPlainBlocksSsse3) {
-            if (!tavrix::PlainQuadSsse3Available()) continue;
-          }
+          if (form.ssse3 && !tavrix::PlainQuadSsse3Available()) continue;
           for (const std::size_t most : {std::size_t{256}, lines_before + 1, lines_before}) {
             if (most == 0) continue;
             note.reader = form.name;
@@ -1339,9 +1522,13 @@ std::string CheckHandOffs(std::uint64_t task, const Window& window) {
                 " lines to byte " + std::to_string(want_next) + ", got " + std::to_string(count) +
                 " to byte " + std::to_string(next - begin);
             if (differs < count && differs < want) {
-              found += "; line " + std::to_string(differs) + " read as " +
-                       std::to_string(values[kind.values * differs]) + ", the exact step's " +
-                       std::to_string(exact[differs].values[0]);
+              std::string read, exact_read;
+              for (std::size_t k = 0; k < kind.values; ++k) {
+                read += (k > 0 ? " " : "") + std::to_string(values[kind.values * differs + k]);
+                exact_read += (k > 0 ? " " : "") + std::to_string(exact[differs].values[k]);
+              }
+              found += "; line " + std::to_string(differs) + " read as " + read +
+                       ", the exact step's " + exact_read;
             }
             return found;
           }
@@ -1374,24 +1561,6 @@ std::string CheckMasks(std::uint64_t task, const Window&) {
     }
   }
   return "";
-}
-
-// The reference: a plain quad of fields 0 to 255, the separator, a plain quad of fields 0 to 255.
-bool IsPlainPair(std::string_view line, char separator, char other_separator) {
-  const std::size_t middle = line.find_first_of(std::string{separator, other_separator});
-  if (middle == std::string_view::npos) return false;
-  for (std::string_view quad : {line.substr(0, middle), line.substr(middle + 1)}) {
-    if (!IsPlainQuad(quad)) return false;
-    unsigned field = 0;
-    for (char c : quad) {
-      if (c == '.') {
-        field = 0;
-      } else if ((field = field * 10 + static_cast<unsigned>(c - '0')) > 255) {
-        return false;
-      }
-    }
-  }
-  return true;
 }
 
 // One kind of pair: its separators, the exact step, and the readers of its line.
