@@ -11,10 +11,12 @@
 // median over the rounds of its time divided by the C loop's in the same round. Last comes the
 // tool's cost curve from 1,000 to 10,000,000 lines, beside the C loop on the same files.
 //
-// The other directions run in the same rounds: `tavrix /b /r -` on the same addresses as numbers
-// and `tavrix /b /c -` on them as blocks of random prefixes (host bits set), each checked in the
-// first round against the output that it must give, and each divided by `tavrix /b -` in the same
-// round: the lists have the same number of lines, so that is the ratio per line.
+// The other directions run in the same rounds: `tavrix /b /r -` on the same addresses as numbers,
+// `tavrix /b /c -` on them as blocks of random prefixes (host bits set) and as blocks of random
+// masks, and `tavrix /b /s -` on them as ranges: the range of each random block ("FIRST-LAST",
+// one block out), and ranges of random length from each address (several blocks out). Each is
+// checked in the first round against the output that it must give, and divided by `tavrix /b -`
+// in the same round: the lists have the same number of lines, so that is the ratio per line.
 //
 //   tavrix_list_bench [--rounds N] [--lines N] [--sample N] [--curve-rounds N]
 //
@@ -121,15 +123,49 @@ std::string WriteList(const std::string& path, long lines, std::mt19937& random,
 // left set; gives the outputs that `/r -` and `/c -` must give (the addresses again, and each
 // block's first and last numbers).
 struct OtherLists {
-  std::string numbers, blocks, dotted_output, range_output;
+  std::string numbers, blocks, masked, block_ranges, ranges;
+  std::string dotted_output, range_output, block_range_output, range_blocks_output;
 };
+
+std::string Dotted(std::uint32_t value) {
+  return std::to_string(value >> 24) + "." + std::to_string(value >> 16 & 0xFF) + "." +
+         std::to_string(value >> 8 & 0xFF) + "." + std::to_string(value & 0xFF);
+}
+
+// The fewest blocks from first to last, as the tool writes them; the reference for its output.
+std::string RangeBlocks(std::uint64_t first, std::uint64_t last) {
+  std::string blocks;
+  while (first <= last) {
+    int bits = 0;
+    while (bits < 32 && first % (std::uint64_t{2} << bits) == 0 &&
+           first + (std::uint64_t{2} << bits) - 1 <= last) {
+      ++bits;
+    }
+    if (!blocks.empty()) blocks += ' ';
+    blocks += Dotted(static_cast<std::uint32_t>(first)) + "/" + std::to_string(32 - bits);
+    first += std::uint64_t{1} << bits;
+  }
+  return blocks;
+}
 
 OtherLists WriteOtherLists(const std::string& folder, const std::vector<std::string>& addresses,
                            std::mt19937& random) {
-  OtherLists lists = {folder + "/numbers.txt", folder + "/blocks.txt", {}, {}};
+  OtherLists lists = {folder + "/numbers.txt",
+                      folder + "/blocks.txt",
+                      folder + "/masked.txt",
+                      folder + "/block-ranges.txt",
+                      folder + "/ranges.txt",
+                      {},
+                      {},
+                      {},
+                      {}};
   std::string numbers;
   std::string blocks;
+  std::string masked;
+  std::string block_ranges;
+  std::string ranges;
   std::uniform_int_distribution<unsigned> prefixes(0, 32);
+  std::uniform_int_distribution<unsigned> lengths(0, 16);
   for (const std::string& address : addresses) {
     unsigned a, b, c, d;
     std::sscanf(address.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
@@ -139,10 +175,22 @@ OtherLists WriteOtherLists(const std::string& folder, const std::vector<std::str
     numbers += std::to_string(value) + "\n";
     blocks += address + "/" + std::to_string(prefix) + "\n";
     lists.dotted_output += address + "\n";
-    lists.range_output +=
+    const std::string range =
         std::to_string(value & mask) + " " + std::to_string((value & mask) | ~mask) + "\n";
+    lists.range_output += range;
+    masked += address + "/" + Dotted(mask) + "\n";
+    block_ranges += Dotted(value & mask) + "-" + Dotted((value & mask) | ~mask) + "\n";
+    lists.block_range_output += Dotted(value & mask) + "/" + std::to_string(prefix) + "\n";
+    const std::uint64_t last =
+        std::min<std::uint64_t>(0xFFFFFFFF, value + (random() & ((1u << lengths(random)) - 1)));
+    ranges += address + " " + Dotted(static_cast<std::uint32_t>(last)) + "\n";
+    lists.range_blocks_output += RangeBlocks(value, last) + "\n";
   }
-  for (const auto& [path, bytes] : {std::pair{lists.numbers, &numbers}, {lists.blocks, &blocks}}) {
+  for (const auto& [path, bytes] : {std::pair{lists.numbers, &numbers},
+                                    {lists.blocks, &blocks},
+                                    {lists.masked, &masked},
+                                    {lists.block_ranges, &block_ranges},
+                                    {lists.ranges, &ranges}}) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr || std::fwrite(bytes->data(), 1, bytes->size(), file) != bytes->size() ||
         std::fclose(file) != 0) {
@@ -215,7 +263,26 @@ int main(int argc, char** argv) {
                    1,
                    {},
                    other.range_output});
-  const std::size_t other_cases[] = {address_list_case, cases.size() - 2, cases.size() - 1};
+  cases.push_back({"tavrix /b /c - (masks)",
+                   {{tool, "/b", "/c", "-"}},
+                   other.masked,
+                   1,
+                   {},
+                   other.range_output});
+  cases.push_back({"tavrix /b /s - (one block each)",
+                   {{tool, "/b", "/s", "-"}},
+                   other.block_ranges,
+                   1,
+                   {},
+                   other.block_range_output});
+  cases.push_back({"tavrix /b /s - (random lengths)",
+                   {{tool, "/b", "/s", "-"}},
+                   other.ranges,
+                   1,
+                   {},
+                   other.range_blocks_output});
+  const std::size_t other_cases[] = {address_list_case, cases.size() - 5, cases.size() - 4,
+                                     cases.size() - 3,  cases.size() - 2, cases.size() - 1};
   cases.push_back(
       {"mawk", {{mawk, "-F.", "{printf \"%.0f\\n\", (($1*256+$2)*256+$3)*256+$4}"}}, list, 1, {}});
   cases.push_back({"perl inet_aton",
@@ -293,8 +360,10 @@ int main(int argc, char** argv) {
                 Median(c.seconds) * 1e9 / static_cast<double>(lines), Median(ratios));
   }
   unlink(list.c_str());
-  unlink(other.numbers.c_str());
-  unlink(other.blocks.c_str());
+  for (const std::string* path :
+       {&other.numbers, &other.blocks, &other.masked, &other.block_ranges, &other.ranges}) {
+    unlink(path->c_str());
+  }
   if (curve_rounds == 0) return 0;
 
   // The cost curve: the tool and the C loop on lists of growing length, side by side.

@@ -25,11 +25,8 @@ std::size_t ReadPlainBlockPortable(const char* at, AddressRange* range) {
   const unsigned char* const line = reinterpret_cast<const unsigned char*>(at);
   const unsigned char* next = line;
   unsigned fields[4];
-  for (int i = 0; i < 4; ++i) {
-    if (!ReadField(next, fields[i]) || fields[i] > 255) return 0;
-    if (*next != (i < 3 ? '.' : '/')) return 0;
-    ++next;
-  }
+  if (!ReadQuadFields(next, fields) || !FieldsAreBytes(fields) || *next != '/') return 0;
+  ++next;
   std::uint32_t prefix = 0;
   const std::size_t rest = ReadPrefix(next, &prefix);
   if (rest == 0) return 0;

@@ -1,5 +1,6 @@
 // The pieces of a plain line that every reader of one shares, portable and SSSE3 alike: a line
-// end, a field of 1 to 3 digits, a block's prefix, a quad's value.
+// end, a field of 1 to 3 digits, a quad's fields, a block's prefix, a quad's value, a masked
+// block's bounds.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,24 @@ inline bool ReadField(const unsigned char*& at, unsigned& field) {
   return true;
 }
 
+// Four fields of 1 to 3 digits with a point between each two at *`at`, stepping to the byte after
+// the fourth; false when they are none. Reads at most 16 bytes: the quad and the byte after it.
+inline bool ReadQuadFields(const unsigned char*& at, unsigned* fields) {
+  for (int i = 0; i < 4; ++i) {
+    if (!ReadField(at, fields[i])) return false;
+    if (i < 3) {
+      if (*at != '.') return false;
+      ++at;
+    }
+  }
+  return true;
+}
+
+// Whether every one of a quad's four fields is at most 255.
+inline bool FieldsAreBytes(const unsigned* fields) {
+  return (fields[0] | fields[1] | fields[2] | fields[3]) <= 255;
+}
+
 // The prefix of 1 or 2 digits, 0 to 32, and the line end at `at`, after a block's "/": the bytes
 // up to the line's end, or 0 when they are no such prefix and line end. Reads at most 4 bytes.
 inline std::size_t ReadPrefix(const unsigned char* at, std::uint32_t* prefix) {
@@ -56,6 +75,15 @@ inline std::size_t ReadPrefix(const unsigned char* at, std::uint32_t* prefix) {
   if (end == 0 || value > kLongestPrefix) return 0;
   *prefix = value;
   return digits + end;
+}
+
+// A masked block's first and last number from its address and mask, into `bounds`; false when the
+// mask is not contiguous. The range of the mask's prefix (BlockRange), from the mask itself.
+inline bool MaskedBlockBounds(std::uint32_t address, std::uint32_t mask, std::uint32_t* bounds) {
+  if (!IsContiguousMask(mask)) return false;
+  bounds[0] = address & mask;
+  bounds[1] = address | ~mask;
+  return true;
 }
 
 }  // namespace tavrix

@@ -1,5 +1,6 @@
 // The run-time choice between the plain-line readers' forms: SSSE3 where the processor has it,
 // else the portable form.
+#include "conversion/plain_pair.h"
 #include "conversion/plain_quad.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -37,6 +38,18 @@ std::size_t ReadPlainBlocks(const char* at, const char* end, std::uint32_t* boun
                             std::size_t most, const char** next) {
   if (PlainQuadSsse3Available()) return ReadPlainBlocksSsse3(at, end, bounds, most, next);
   return ReadPlainBlocksPortable(at, end, bounds, most, next);
+}
+
+std::size_t ReadPlainBlockLines(const char* at, const char* end, std::uint32_t* bounds,
+                                std::size_t most, const char** next) {
+  if (PlainQuadSsse3Available()) return ReadPlainBlockLinesSsse3(at, end, bounds, most, next);
+  return ReadPlainBlockLinesPortable(at, end, bounds, most, next);
+}
+
+std::size_t ReadPlainRanges(const char* at, const char* end, std::uint32_t* bounds,
+                            std::size_t most, const char** next) {
+  if (PlainQuadSsse3Available()) return ReadPlainRangesSsse3(at, end, bounds, most, next);
+  return ReadPlainRangesPortable(at, end, bounds, most, next);
 }
 
 }  // namespace tavrix

@@ -10,13 +10,7 @@ std::size_t ReadPlainQuadPortable(const char* at, std::uint32_t* value) {
   const unsigned char* const line = reinterpret_cast<const unsigned char*>(at);
   const unsigned char* next = line;
   unsigned fields[4];
-  for (int i = 0; i < 4; ++i) {
-    if (!ReadField(next, fields[i])) return 0;
-    if (i < 3) {
-      if (*next != '.') return 0;
-      ++next;
-    }
-  }
+  if (!ReadQuadFields(next, fields)) return 0;
   const std::size_t end = LineEnd(next);
   if (end == 0) return 0;
   *value = QuadValue(fields[0], fields[1], fields[2], fields[3]);

@@ -24,19 +24,23 @@ bool WriteOutput(ListLines& lines) {
 
 }  // namespace
 
-void RunAddressList(Mode mode) {
-  if (RunFileList(mode)) return;
+bool RunAddressList(const ModeRow& mode, OutputForm form) {
+  bool all_valid = true;
+  if (RunFileList(mode, form, &all_valid)) return all_valid;
   ListLines lines;
-  StartListLines(lines, mode, kOutputBlock, WriteOutput, nullptr);
+  StartListLines(lines, mode, form, kOutputBlock, WriteOutput, nullptr);
   std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);
   for (;;) {
     std::size_t got = StdinRead(input.get(), kReadBlock);
     if (got == 0) break;
-    if (!PutListBytes(lines, input.get(), input.get() + got) || !HandOnOutput(lines)) return;
+    if (!PutListBytes(lines, input.get(), input.get() + got) || !HandOnOutput(lines)) {
+      return !lines.invalid;
+    }
   }
   // The last line without an LF counts, unless a failed read cut it.
-  if (!StdinFailed() && !PutUnendedLine(lines)) return;
+  if (!StdinFailed() && !PutUnendedLine(lines)) return !lines.invalid;
   HandOnOutput(lines);
+  return !lines.invalid;
 }
 
 }  // namespace tavrix

@@ -227,7 +227,7 @@ unsigned Processors() {
 
 }  // namespace
 
-bool RunFileList(Mode mode, std::size_t unit) {
+bool RunFileList(const ModeRow& mode, OutputForm form, bool* all_valid, std::size_t unit) {
   std::uint64_t start = 0;
   std::uint64_t size = 0;
   if (!OpenStdinFile(&start, &size)) return false;
@@ -267,7 +267,7 @@ bool RunFileList(Mode mode, std::size_t unit) {
     worker.thread = nullptr;
     worker.room = os::CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (worker.room == nullptr) ready = false;
-    StartListLines(worker.lines, mode, kListOutputRoom, GrowOutput, &worker);
+    StartListLines(worker.lines, mode, form, kListOutputRoom, GrowOutput, &worker);
     worker.input_size = unit + 1;
     worker.input = std::make_unique_for_overwrite<char[]>(worker.input_size);
   }
@@ -279,12 +279,14 @@ bool RunFileList(Mode mode, std::size_t unit) {
   }
   if (!ready) list.stopped.store(true);
   if (list.started != nullptr) os::SetEvent(list.started);
+  *all_valid = true;
   for (unsigned i = 0; i < list.threads; ++i) {
     Worker& worker = list.workers[i];
     if (worker.thread != nullptr) {
       os::WaitForSingleObject(worker.thread, INFINITE);
       os::CloseHandle(worker.thread);
     }
+    if (worker.lines.invalid) *all_valid = false;
     if (worker.room != nullptr) os::CloseHandle(worker.room);
   }
   if (list.started != nullptr) os::CloseHandle(list.started);

@@ -1,13 +1,11 @@
 #include "flow/list_lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "console/stdout_channel.h"
-#include "conversion/dotted_address.h"
-#include "conversion/plain_number_line.h"
-#include "conversion/plain_quad.h"
 
 namespace tavrix {
 
@@ -15,10 +13,13 @@ namespace {
 
 constexpr std::size_t kLineEndSize = sizeof kLineEnd - 1;
 constexpr std::size_t kLongestOutputLine = kLongestConverted + kLineEndSize;
+constexpr std::string_view kLineEndText(kLineEnd, kLineEndSize);
 
-// The batch of the fast readers: lines at most, and room for two values a line.
+// The batch of the fast readers: lines at most; and the fewest lines a batch is given room for
+// before the output lines held are handed on to make more.
 constexpr std::size_t kBatch = 256;
-static_assert(kBatch * kLongestOutputLine <= kListOutputRoom);
+constexpr std::size_t kLeastBatch = 16;
+static_assert(kLeastBatch * kLongestOutputLine <= kListOutputRoom);
 
 // Converts one line into an output line in the run's mode, dropping a CR that stood right before
 // its LF; an overlong line gives an empty one. False when a hand-on failed.
@@ -26,55 +27,40 @@ bool PutLine(ListLines& lines, std::string_view line, bool overlong, bool ended_
   if (ended_by_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (lines.pending + kLongestOutputLine > lines.output_size && !HandOnOutput(lines)) return false;
   char* out = lines.output.get() + lines.pending;
-  std::size_t length =
-      overlong || line.size() > kLongestListLine ? 0 : PutConverted(lines.mode, line, out);
+  std::size_t length = overlong || line.size() > kLongestListLine
+                           ? 0
+                           : PutConverted(*lines.mode, lines.form, line, out);
+  if (length == 0) lines.invalid = true;
   std::memcpy(out + length, kLineEnd, kLineEndSize);
   lines.pending += length + kLineEndSize;
   return true;
 }
 
-// Reads the mode's plain lines (plain quads, plain numbers, plain blocks) from `at` on, at most
-// kBatch of them, into `values`; gives their count, *`next` where the next line starts.
-std::size_t ReadPlainLines(Mode mode, const char* at, const char* end, std::uint32_t* values,
-                           const char** next) {
-  switch (mode) {
-    case Mode::kNumber:
-      return ReadPlainNumberLines(at, end, values, kBatch, next);
-    case Mode::kBlock:
-      return ReadPlainBlocks(at, end, values, kBatch, next);
-    case Mode::kAddress:
-      break;
-  }
-  return ReadPlainQuads(at, end, values, kBatch, next);
-}
-
-// The output lines of `count` plain lines' values in the mode at `out`; gives their end.
-char* PutPlainLines(Mode mode, const std::uint32_t* values, std::size_t count, char* out) {
-  constexpr std::string_view line_end(kLineEnd, kLineEndSize);
-  switch (mode) {
-    case Mode::kNumber:
-      return PutDottedLines(values, count, line_end, out);
-    case Mode::kBlock:
-      return PutDecimalPairLines(values, count, line_end, out);
-    case Mode::kAddress:
-      break;
-  }
-  return PutDecimalLines(values, count, line_end, out);
-}
-
-// Converts the mode's plain lines from `at` on, a batch at a time, straight into output lines;
-// gives where the first other line starts (or `end`), or nullptr when a hand-on failed.
+// Converts the mode's plain lines from `at` on, a batch at a time, straight into output lines
+// through its fast reader and writer; gives where the first other line starts (or `end`), or
+// nullptr when a hand-on failed. A mode without a fast reader gives `at` back.
 const char* PutPlainBatches(ListLines& lines, const char* at, const char* end) {
-  std::uint32_t values[2 * kBatch];
+  if (lines.mode->plain == nullptr) return at;
+  const PlainLines& plain = *lines.mode->plain;
+  PlainWriter& write = lines.form == OutputForm::kDotted ? plain.write_dotted : plain.write;
+  const std::size_t line_room = lines.mode->longest + kLineEndSize;
+  std::uint32_t values[kMostValuesPerLine * kBatch];
   for (;;) {
+    std::size_t most = std::min(kBatch, (lines.output_size - lines.pending) / line_room);
+    if (most < kLeastBatch) {
+      if (!HandOnOutput(lines)) return nullptr;
+      most = std::min(kBatch, (lines.output_size - lines.pending) / line_room);
+    }
     const char* next = at;
-    const std::size_t count = ReadPlainLines(lines.mode, at, end, values, &next);
-    if (lines.pending + count * kLongestOutputLine > lines.output_size && !HandOnOutput(lines)) {
-      return nullptr;
+    const std::size_t count = plain.read(at, end, values, most, &next);
+    if (plain.zero_is_invalid) {
+      bool zero = false;
+      for (std::size_t i = 0; i < count; ++i) zero |= values[plain.values_per_line * i] == 0;
+      lines.invalid |= zero;
     }
     char* const out = lines.output.get() + lines.pending;
-    lines.pending += static_cast<std::size_t>(PutPlainLines(lines.mode, values, count, out) - out);
-    if (count < kBatch) return next;
+    lines.pending += static_cast<std::size_t>(write(values, count, kLineEndText, out) - out);
+    if (count < most) return next;
     at = next;
   }
 }
@@ -111,9 +97,10 @@ void KeepCut(ListLines& lines, const char* begin, const char* end) {
 
 }  // namespace
 
-void StartListLines(ListLines& lines, Mode mode, std::size_t output_size,
+void StartListLines(ListLines& lines, const ModeRow& mode, OutputForm form, std::size_t output_size,
                     bool (*hand_on)(ListLines&), void* owner) {
-  lines.mode = mode;
+  lines.mode = &mode;
+  lines.form = form;
   lines.output = std::make_unique_for_overwrite<char[]>(output_size);
   lines.output_size = output_size;
   lines.pending = 0;
@@ -121,6 +108,7 @@ void StartListLines(ListLines& lines, Mode mode, std::size_t output_size,
   lines.owner = owner;
   lines.cut.clear();
   lines.overlong = false;
+  lines.invalid = false;
 }
 
 bool HandOnOutput(ListLines& lines) { return lines.pending == 0 || lines.hand_on(lines); }

@@ -18,7 +18,8 @@ inline constexpr std::size_t kLongestListLine = std::size_t{1} << 20;
 // fed so far cut off. `hand_on` takes the `pending` bytes at `output` (writes them, or passes
 // them on) and gives false when that failed; `owner` is its driver's record.
 struct ListLines {
-  Mode mode;
+  const ModeRow* mode;
+  OutputForm form;
   std::unique_ptr<char[]> output;
   std::size_t output_size;  // at least kListOutputRoom
   std::size_t pending;
@@ -26,13 +27,15 @@ struct ListLines {
   void* owner;
   Text cut;       // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
   bool overlong;  // the line fed so far is already too long: its bytes are dropped
+  bool invalid;   // a line converted so far was not valid
 };
 
-// The least output block that a driver gives: a batch of the longest output lines.
-inline constexpr std::size_t kListOutputRoom = std::size_t{1} << 14;
+// The least output block that a driver gives: the least batch of the longest output lines.
+inline constexpr std::size_t kListOutputRoom = std::size_t{1} << 15;
 
-// Starts the lines of a list in `mode`, with an output block of `output_size` bytes.
-void StartListLines(ListLines& lines, Mode mode, std::size_t output_size,
+// Starts the lines of a list in `mode` and output `form`, with an output block of `output_size`
+// bytes.
+void StartListLines(ListLines& lines, const ModeRow& mode, OutputForm form, std::size_t output_size,
                     bool (*hand_on)(ListLines&), void* owner);
 
 // Converts the lines in the bytes [at, end), the next ones of the list: every line that an LF

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/exit_status.h"
 #include "base/text_ops.h"
 #include "console/command_line.h"
 #include "console/display.h"
@@ -24,19 +25,35 @@ bool HoldsHelpSwitch(const Text& upper_tail) {
 }
 
 // The operand converted in the mode: its text on standard output, or the mode's message on the
-// console; "-" reads the list in that mode instead.
-void ConvertOperand(Mode mode, const Text& operand) {
-  if (operand == kListAddress) {
-    RunAddressList(mode);
-    return;
-  }
+// console; "-" reads the list in that mode instead. Gives whether the operand (every line of the
+// list) was valid.
+bool ConvertOperand(const ModeRow& mode, OutputForm form, const Text& operand) {
+  if (operand == kListAddress) return RunAddressList(mode, form);
   char converted[kLongestConverted];
-  std::size_t length = PutConverted(mode, operand, converted);
-  if (length != 0) {
-    StdoutLine(Text(converted, length));
-  } else {
-    DisplayLine(InvalidMessage(mode));
+  const std::size_t length = PutConverted(mode, form, operand, converted);
+  if (length == 0) {
+    DisplayLine(mode.message);
+    return false;
   }
+  StdoutLine(Text(converted, length));
+  return true;
+}
+
+// Whether the argument, whole and in either case, is the switch "/" or "-" and the letter.
+bool IsWholeSwitch(const Text& argument, char letter) {
+  return argument.size() == 2 && (argument[0] == '/' || argument[0] == '-') &&
+         UpperCase(argument.substr(1))[0] == letter;
+}
+
+// The most arguments that an operand takes: a block and its mask, a range's first address, a "-"
+// and its last address.
+constexpr int kMostOperandParts = 3;
+
+// Whether the operand, of parts arguments so far, takes no more: the list's "-", an operand of a
+// mode that takes one argument, one that lacks no part, or one of the most parts.
+bool OperandIsWhole(const ModeRow& mode, const Text& operand, int parts) {
+  return parts == kMostOperandParts || operand == kListAddress || mode.second_part == nullptr ||
+         !mode.second_part->lacks(operand);
 }
 
 }  // namespace
@@ -52,27 +69,47 @@ std::int32_t RunConverter() {
     return 0;
   }
 
-  // The first argument that is no banner switch is the address, or a mode word whose operand is
-  // the next argument that is no banner switch.
+  // The first argument that is no switch is the address, or a mode word whose operand is the next
+  // argument that is no switch; an operand that lacks a part takes the next ones too.
   bool no_banner = false;
+  OutputForm form = OutputForm::kOwn;
+  bool status_on_invalid = false;
   Text address;
-  Mode mode = Mode::kAddress;
+  const ModeRow* mode = &AddressMode();
   Text operand;
+  int parts = 0;
+  bool whole = false;  // the operand takes no more arguments
   for (std::int32_t n = 1;; ++n) {
     Text argument = CommandArgument(n);
     if (argument.empty()) break;
     Text key = RemoveTrailingBlanks(UpperCase(Slice(argument, 1, 2)));
     if (key == "/B" || key == "-B") {
       no_banner = true;
+    } else if (IsWholeSwitch(argument, 'D')) {
+      form = OutputForm::kDotted;
+    } else if (IsWholeSwitch(argument, 'E')) {
+      status_on_invalid = true;
     } else if (address.empty()) {
       address = argument;
-      mode = ModeOfWord(address);
-      if (mode == Mode::kAddress) operand = address;
-    } else if (mode != Mode::kAddress && operand.empty()) {
+      mode = &ModeOfWord(address);
+      if (mode->letter == 0) {
+        operand = address;
+        parts = 1;
+        whole = true;
+      }
+    } else if (parts == 0) {
       operand = argument;
+      parts = 1;
+      whole = OperandIsWhole(*mode, operand, parts);
+    } else if (!whole) {
+      const char joiner = mode->second_part->joiner;
+      if (argument[0] != joiner) operand += joiner;
+      operand += argument;
+      ++parts;
+      whole = OperandIsWhole(*mode, operand, parts);
     }
-    // With a banner switch and the operand both found, no later argument can change the run.
-    if (no_banner && !operand.empty()) break;
+    // With every switch and the whole operand found, no later argument can change the run.
+    if (no_banner && form == OutputForm::kDotted && status_on_invalid && whole) break;
   }
 
   // "--version" where the address would stand: the banner's version line alone, on standard
@@ -83,9 +120,10 @@ std::int32_t RunConverter() {
     return 0;
   }
   if (!no_banner) ShowScreen(kBannerScreen);
-  // A mode word without its operand is an invalid operand; no address at all converts nothing.
-  if (!address.empty()) ConvertOperand(mode, operand);
-  return 0;
+  // A mode word without its operand is an invalid operand; no address at all converts nothing,
+  // which a run that asks for the status counts as invalid too.
+  const bool valid = !address.empty() && ConvertOperand(*mode, form, operand);
+  return status_on_invalid && !valid ? static_cast<std::int32_t>(kExitInvalidInput) : 0;
 }
 
 }  // namespace tavrix

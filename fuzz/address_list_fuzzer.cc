@@ -1,13 +1,16 @@
-// The list on the in-memory console: any bytes as standard input, in a mode and reads of sizes that
-// the input chooses. Every output line must be the reference rule's value of its input line (in
-// the other modes, the mode's single conversion of it), one output line for each input line, in
-// order, and nothing else. Reads of 17 bytes and more let the plain quads take their fast reader
-// (12 the plain numbers, 20 the plain blocks, 64 the line feeds' search), shorter ones and every
-// other line the mode's step; both forms of the quad and block readers, portable and SSSE3, must
-// also agree at every line start.
+// The list on the in-memory console: any bytes as standard input, in a mode of the modes' table,
+// an output form and reads of sizes that the input chooses. Every output line must be the
+// reference rule's value of its input line (in the other modes, the mode's single conversion of
+// it), one output line for each input line, in order, and nothing else; the list tells that every
+// line was valid exactly when no output line is empty. Reads of 17 bytes and more let the plain
+// quads take their fast reader (12 the plain numbers, 20 the plain blocks, 33 the plain masked
+// blocks and ranges, 64 the line feeds' search), shorter ones and every other line the mode's
+// step; both forms of the quad and block readers, portable and SSSE3, must also agree at every
+// line start.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@
 #include "console/host_state.h"
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
+#include "conversion/dotted_address.h"
+#include "conversion/plain_pair.h"
 #include "conversion/plain_quad.h"
 #include "flow/address_list.h"
 #include "flow/mode.h"
@@ -43,11 +48,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // The first byte sets the reads' sizes: 1 to 256 bytes, growing by one from read to read. The
-  // second sets the mode.
+  // second sets the mode, a row of the table, and the output form.
   const std::size_t first_read = 1 + std::size_t{data[0]};
-  const tavrix::Mode mode = data[1] % 3 == 1   ? tavrix::Mode::kNumber
-                            : data[1] % 3 == 2 ? tavrix::Mode::kBlock
-                                               : tavrix::Mode::kAddress;
+  const std::span<const tavrix::ModeRow> modes = tavrix::Modes();
+  const tavrix::ModeRow& mode = modes[data[1] % modes.size()];
+  const tavrix::OutputForm form =
+      data[1] / modes.size() % 2 == 1 ? tavrix::OutputForm::kDotted : tavrix::OutputForm::kOwn;
   const tavrix::Text input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   ResetProcessState();
@@ -60,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reads.push_back({input.substr(at, step)});
   }
   memcon::ScriptInput(memcon::StdInput(), reads);
-  tavrix::RunAddressList(mode);
+  const bool valid = tavrix::RunAddressList(mode, form);
   if (tavrix::StdoutLost() || tavrix::StdinFailed()) Fail("a channel failed", 0, input);
 
   // The two forms of the plain-quad reader at every line start with a whole window after it.
@@ -88,20 +94,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = lf + 1;
   }
 
+  // The two forms of the masked-block and range readers alike, at every line start.
+  for (std::size_t start = 0, line = 0; start + tavrix::kPlainPairWindow <= input.size(); ++line) {
+    using PairReader = std::size_t (*)(const char*, tavrix::AddressRange*);
+    const PairReader forms[][2] = {
+        {tavrix::ReadPlainMaskedBlockPortable, tavrix::ReadPlainMaskedBlockSsse3},
+        {tavrix::ReadPlainRangePortable, tavrix::ReadPlainRangeSsse3}};
+    if (tavrix::PlainQuadSsse3Available()) {
+      for (const auto& form : forms) {
+        tavrix::AddressRange portable = {0, 0}, ssse3 = {0, 0};
+        const std::size_t taken = form[0](input.data() + start, &portable);
+        if (form[1](input.data() + start, &ssse3) != taken ||
+            (taken != 0 && (ssse3.first != portable.first || ssse3.last != portable.last))) {
+          Fail("the SSSE3 and portable pair readers differ", line, input);
+        }
+      }
+    }
+    std::size_t lf = input.find('\n', start);
+    if (lf == tavrix::Text::npos) break;
+    start = lf + 1;
+  }
+
   // The expected output, line by line.
   std::string expected;
+  bool expected_valid = true;
   for (std::size_t start = 0; start < input.size();) {
     std::size_t lf = input.find('\n', start);
     bool ended = lf != tavrix::Text::npos;
     tavrix::Text line = input.substr(start, ended ? lf - start : tavrix::Text::npos);
     if (ended && !line.empty() && line.back() == '\r') line.pop_back();
-    if (mode == tavrix::Mode::kAddress) {
+    const std::size_t line_start = expected.size();
+    if (&mode == &tavrix::AddressMode()) {
       std::uint32_t value = reference::AddressFieldByField(line);
-      expected += value == 0 ? tavrix::Text() : tavrix::DecimalText(value);
+      expected += value == 0                            ? tavrix::Text()
+                  : form == tavrix::OutputForm::kDotted ? tavrix::DottedAddress(value)
+                                                        : tavrix::DecimalText(value);
     } else {
       char converted[tavrix::kLongestConverted];
-      expected.append(converted, tavrix::PutConverted(mode, line, converted));
+      expected.append(converted, tavrix::PutConverted(mode, form, line, converted));
     }
+    if (expected.size() == line_start) expected_valid = false;
     expected += tavrix::kLineEnd;
     start = ended ? lf + 1 : input.size();
   }
@@ -114,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Fail("the output differs from the reference", line, input);
   }
+  if (valid != expected_valid) Fail("the list tells another validity than its lines'", 0, input);
   return 0;
 }

@@ -1,6 +1,8 @@
-// The two other directions on any bytes: the dotted form of any number reads back as the number,
-// and a block's first and last numbers contain its address, at the prefix's size and alignment;
-// any text that reads as a number or a block keeps these too.
+// The other directions on any bytes: the dotted form of any number reads back as the number, a
+// block's first and last numbers contain its address, at the prefix's size and alignment, with the
+// prefix or its mask alike, and a range's blocks, read back as blocks, cover it exactly, in order,
+// no two of them making one; any text that reads as a number, a block or a range keeps these too.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "base/numeric_mode.h"
 #include "base/text.h"
 #include "conversion/address_block.h"
+#include "conversion/address_range.h"
 #include "conversion/convert_address.h"
 #include "conversion/dotted_address.h"
 #include "conversion/plain_number.h"
@@ -32,11 +35,41 @@ bool Holds(const tavrix::AddressRange& range, std::uint32_t address, std::uint32
          std::uint64_t{range.last} - range.first + 1 == size && range.first % size == 0;
 }
 
-// The prefix of a block text: the plain number after its last "/", or 32 without one.
+// The prefix of a block text: the plain number after its last "/", else the prefix of the mask
+// there, or 32 without a "/".
 std::optional<std::uint32_t> PrefixOf(std::string_view block) {
   std::size_t slash = block.rfind('/');
   if (slash == std::string_view::npos) return tavrix::kLongestPrefix;
-  return tavrix::ReadPlainNumber(block.substr(slash + 1), tavrix::kLongestPrefix);
+  if (auto prefix = tavrix::ReadPlainNumber(block.substr(slash + 1), tavrix::kLongestPrefix)) {
+    return prefix;
+  }
+  const std::optional<std::uint32_t> mask = tavrix::ReadAddress(block.substr(slash + 1));
+  return mask ? tavrix::PrefixOfMask(*mask) : std::nullopt;
+}
+
+// The range's blocks, read back one by one, cover it exactly and in order, and no two neighbours
+// of one size make a block of twice that size, which fewer blocks would have used.
+bool CoversExactly(const tavrix::AddressRange& range) {
+  char text[tavrix::kLongestRangeBlocks];
+  const std::string_view blocks(text, tavrix::PutRangeBlocks(range, text));
+  std::uint64_t next = range.first;
+  std::optional<tavrix::AddressRange> before;
+  for (std::size_t at = 0; at <= blocks.size();) {
+    std::size_t blank = blocks.find(' ', at);
+    if (blank == std::string_view::npos) blank = blocks.size();
+    const std::optional<tavrix::AddressRange> block =
+        tavrix::ReadAddressBlock(blocks.substr(at, blank - at));
+    if (!block || block->first != next) return false;
+    const std::uint64_t size = std::uint64_t{block->last} - block->first + 1;
+    if (before && std::uint64_t{before->last} - before->first + 1 == size &&
+        before->first % (2 * size) == 0) {
+      return false;
+    }
+    before = block;
+    next = std::uint64_t{block->last} + 1;
+    at = blank + 1;
+  }
+  return next == std::uint64_t{range.last} + 1;
 }
 
 }  // namespace
@@ -63,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tavrix::Text block = dotted + "/" + tavrix::DecimalText(prefix);
   std::optional<tavrix::AddressRange> range = tavrix::ReadAddressBlock(block);
   if (!range || !Holds(*range, number, prefix)) Fail("the block does not hold its address", text);
+  const std::uint32_t mask =
+      prefix == 0 ? 0 : ~std::uint32_t{0} << (tavrix::kLongestPrefix - prefix);
+  std::optional<tavrix::AddressRange> masked =
+      tavrix::ReadAddressBlock(dotted + "/" + tavrix::DottedAddress(mask));
+  if (!masked || masked->first != range->first || masked->last != range->last) {
+    Fail("the block with its mask is not the block with its prefix", text);
+  }
+  // The next four bytes as the range's other end.
+  std::uint32_t other = 0;
+  if (size > 5) std::memcpy(&other, data + 5, size < 9 ? size - 5 : 4);
+  const tavrix::AddressRange ends = {std::min(number, other), std::max(number, other)};
+  if (!CoversExactly(ends)) Fail("the range's blocks do not cover it exactly", text);
   if (prefix == tavrix::kLongestPrefix &&
       !(tavrix::ReadAddressBlock(dotted) && tavrix::ReadAddressBlock(dotted)->first == number)) {
     Fail("an address alone is not its block of one", text);
@@ -80,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!address || !read_prefix || !Holds(*read, *address, *read_prefix)) {
       Fail("a block read from the input does not hold its address", text);
     }
+  }
+  if (std::optional<tavrix::AddressRange> read = tavrix::ReadAddressRange(text)) {
+    if (!CoversExactly(*read)) Fail("a range read from the input is not covered exactly", text);
   }
   return 0;
 }

@@ -71,7 +71,8 @@ void WINAPI ProgramEntry() {
   LoadNumericMode();
 
   UINT status = static_cast<UINT>(RunConverter());
-  if (status == kExitSuccess && (StdoutLost() || StdinFailed())) status = kExitLostOutput;
+  // A lost output or a failed read wins over the status of an invalid operand.
+  if (StdoutLost() || StdinFailed()) status = kExitLostOutput;
   ExitSequence(status);
 }
 

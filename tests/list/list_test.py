@@ -232,21 +232,23 @@ class FromFile(unittest.TestCase):
         return run.returncode, run.stdout
 
     def test_every_mode_as_from_a_pipe(self):
-        for mode in [(), ("/r",), ("/c",)]:
+        # /e makes an invalid line status 2, from a file as from a pipe.
+        for mode in [(), ("/r",), ("/c",), ("/s",), ("/d",), ("/d", "/c"), ("/e",), ("/e", "/s")]:
             with open(self.path, "rb") as file:
                 piped = subprocess.run(f"cat | {TOOL} /b {' '.join(mode)} -", shell=True,
                                        stdin=file, capture_output=True, timeout=TIMEOUT)
-            self.assertEqual(piped.returncode, 0)
-            self.assertEqual(self.run_on_file(mode, subprocess.PIPE), (0, piped.stdout), mode)
+            status = 2 if "/e" in mode else 0
+            self.assertEqual(piped.returncode, status, mode)
+            self.assertEqual(self.run_on_file(mode, subprocess.PIPE), (status, piped.stdout), mode)
             out_path = self.path + ".out"
             with open(out_path, "w+b") as out:
-                self.assertEqual(self.run_on_file(mode, out)[0], 0)
+                self.assertEqual(self.run_on_file(mode, out)[0], status)
                 out.seek(0)
                 self.assertTrue(out.read() == piped.stdout, mode)
             os.unlink(out_path)
             if subprocess.run(["taskset", "-c", "0", "true"]).returncode == 0:
                 self.assertEqual(self.run_on_file(mode, subprocess.PIPE, ("taskset", "-c", "0")),
-                                 (0, piped.stdout), mode)
+                                 (status, piped.stdout), mode)
 
     def test_starts_at_the_read_place_and_leaves_it_at_the_end(self):
         with open(self.path, "rb") as file:

@@ -1,11 +1,13 @@
 // The exhaustive proof of the list modes' fast paths, run by tools/check: the plain-quad readers
 // (the portable form, and the SSSE3 form where the processor has it) against ConvertAddress, the
 // number writer against the loop that it replaced, the plain-number reader against
-// ReadPlainNumber, the dotted writer against the field texts, and the plain-block readers (single
-// and batched) against ReadAddressBlock.
+// ReadPlainNumber, the dotted writer against the field texts, and the plain-block and pair readers
+// (single and batched) against ReadAddressBlock and ReadAddressRange.
+//   0. every batch form (quads, numbers, blocks, masked blocks, ranges and the block list's lines)
+//      where it hands over to the read's tail: every shape and near miss at every place of the
+//      read's end, against the unreadable page and before the next read's bytes, LF and CR LF;
 //   1. every one of the 2^32 canonical quads, ended by LF, and a sample of them by CR LF: read,
-//   with
-//      ConvertAddress's value and the whole line's bytes;
+//      with ConvertAddress's value and the whole line's bytes;
 //   2. every field string of 1 to 3 digits (leading zeros, 256 to 999) in each of the four places;
 //   3. mutated quads and short random lines over digits, point, CR, LF, blank, tab, signs, e, &, H,
 //      NUL, 0x80 and 0xFF: read exactly when the line up to its LF is a plain quad, and then as
@@ -21,7 +23,14 @@
 //      edited blocks and short random lines: read by all three block readers exactly when the
 //      line is a plain quad of fields to 255, "/" and 1 or 2 digits to 32, as ReadAddressBlock;
 //   9. the number and block batch readers over lists with near misses, line for line the single
-//      readers; the block lines' writer on random pairs, line for line PutDecimalDigits's.
+//      readers; the block lines' writer on random pairs, line for line PutDecimalDigits's;
+//  10. every one of the 2^32 masks: PrefixOfMask's prefix exactly for the contiguous ones;
+//  11. masked blocks and ranges of random quads (contiguous masks and near ones, ranges forwards
+//      and backwards, "-" and " " between), edited and random lines: read by the pair readers
+//      (portable, SSSE3, batch) exactly when the line is a plain pair that the exact step takes,
+//      and as ReadAddressBlock and ReadAddressRange read it; the batch readers over lists of
+//      pairs, prefixed blocks and near misses, line for line; the dotted and range lines' writers
+//      on random values, line for line the single writers'.
 // Every line lies at the end of a readable page, its window's last byte the page's last, so that
 // a reader that looked further would fault. All processors take part; a failure names the first
 // differing input of its stage and the status is 1.
@@ -47,10 +56,13 @@
 
 #include "base/decimal_text.h"
 #include "conversion/address_block.h"
+#include "conversion/address_range.h"
 #include "conversion/convert_address.h"
 #include "conversion/dotted_address.h"
+#include "conversion/dotted_lines.h"
 #include "conversion/plain_number.h"
 #include "conversion/plain_number_line.h"
+#include "conversion/plain_pair.h"
 #include "conversion/plain_quad.h"
 
 namespace {
@@ -518,6 +530,24 @@ bool IsPlainBlock(std::string_view line) {
   return value <= 32;
 }
 
+// The reference: a plain quad of fields 0 to 255, the separator, a plain quad of fields 0 to 255.
+bool IsPlainPair(std::string_view line, char separator, char other_separator) {
+  const std::size_t middle = line.find_first_of(std::string{separator, other_separator});
+  if (middle == std::string_view::npos) return false;
+  for (std::string_view quad : {line.substr(0, middle), line.substr(middle + 1)}) {
+    if (!IsPlainQuad(quad)) return false;
+    unsigned field = 0;
+    for (char c : quad) {
+      if (c == '.') {
+        field = 0;
+      } else if ((field = field * 10 + static_cast<unsigned>(c - '0')) > 255) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The list's line in a window: up to its first LF, a CR before it dropped; false when the window
 // holds no LF.
 bool ListLine(std::string_view window, std::string_view* line, std::size_t* lf) {
@@ -838,7 +868,8 @@ std::string CheckPairLines(std::uint64_t task, const Window&) {
   char written[kLines * (2 * tavrix::kMostDecimalDigits + 3)];
   for (int batch = 0; batch < 1024; ++batch) {
     for (std::uint32_t& value : values) {
-      value = static_cast<std::uint32_t>(random() >> (32 + random() % 33));
+      // The high 32 bits less 0 to 32 of them: a shift by 64 at once would be undefined.
+      value = static_cast<std::uint32_t>((random() >> 32) >> (random() % 33));
     }
     const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
     const char* const written_end = tavrix::PutDecimalPairLines(values, kLines, line_end, written);
@@ -1025,22 +1056,25 @@ std::string CheckBlockBatches(std::uint64_t task, const Window& window) {
 // again before the bytes that would follow it (the next read's, in the tool), where a reader that
 // looked past the end takes or refuses a line wrongly instead of faulting. Each batch must give
 // exactly the lines that the exact step gives for each whole line within the read that has its
-// window before the end.
+// window before the end. The pairs (masked blocks, ranges with either separator) likewise, and the
+// block list's lines, prefixed and masked blocks mixed, each with its own window.
 struct HandOffKind {
   const char* name;
-  std::size_t window;
+  std::size_t window;                // the widest of its lines'
   std::size_t values;                // a line's
   std::size_t shortest, longest;     // a plain line's bytes with its line end
   std::vector<std::string> targets;  // the lines put at every place, without their line ends
   // A plain line of exactly `length` bytes with its line end.
   std::string (*plain_line)(std::size_t length, std::mt19937_64& random);
-  // The exact step: whether the line, its line end dropped, is a plain line, and its values.
-  bool (*exact)(std::string_view line, std::uint32_t* values);
+  // The exact step: the line's window when the line, its line end dropped, is a plain line (its
+  // values in `values`), else 0.
+  std::size_t (*exact)(std::string_view line, std::uint32_t* values);
 };
 
 struct BatchForm {
   const char* name;
   std::size_t (*read_batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+  bool ssse3;  // run only where the processor has SSSE3
 };
 
 // Digits of a field of `length` digits, at most 255.
@@ -1103,27 +1137,94 @@ std::string PlainBlockLine(std::size_t length, std::mt19937_64& random) {
   return Ended(QuadOfLength(chars - 1 - prefix_digits, random) + "/" + prefix, end);
 }
 
-bool ExactQuad(std::string_view line, std::uint32_t* values) {
-  if (!IsPlainQuad(line)) return false;
+// A mask of `chars` bytes (7, 9, 11, 13 or 15): ones then zeros, its one field that is neither 0
+// nor 255 at random.
+std::string MaskOfLength(std::size_t chars, std::mt19937_64& random) {
+  const char* const partial[] = {"128", "192", "224", "240", "248", "252", "254", "255"};
+  std::string mask;
+  for (std::size_t field = 0; field < 4; ++field) {
+    if (field > 0) mask += '.';
+    const std::size_t wide = (chars - 7) / 2;  // the fields of three digits
+    mask += field + 1 < wide ? "255" : field + 1 == wide ? partial[random() % 8] : "0";
+  }
+  return mask;
+}
+
+// A plain masked block of `length` bytes (16 to 33) with its line end.
+std::string PlainMaskedLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 15, 31, random);
+  const std::size_t chars = length - end;
+  std::size_t mask_chars = 0;
+  do {
+    mask_chars = 7 + 2 * (random() % 5);
+  } while (chars - 1 < mask_chars + 7 || chars - 1 > mask_chars + 15);
+  return Ended(
+      QuadOfLength(chars - 1 - mask_chars, random) + "/" + MaskOfLength(mask_chars, random), end);
+}
+
+// A plain range of `length` bytes (16 to 33) with its line end: either separator, its first
+// address not after its last.
+std::string PlainRangeLine(std::size_t length, std::mt19937_64& random) {
+  const std::size_t end = EndBytes(length, 15, 31, random);
+  const std::size_t chars = length - end;
+  const std::size_t least = chars - 1 > 22 ? chars - 1 - 15 : 7;
+  const std::size_t first_chars =
+      least + random() % (std::min<std::size_t>(15, chars - 8) - least + 1);
+  std::string first = QuadOfLength(first_chars, random);
+  std::string last = QuadOfLength(chars - 1 - first_chars, random);
+  if (tavrix::ConvertAddress(first) > tavrix::ConvertAddress(last)) std::swap(first, last);
+  return Ended(first + (random() % 2 == 0 ? "-" : " ") + last, end);
+}
+
+// A line of the block list: a prefixed block or a masked block, at random where both fit.
+std::string PlainBlockListLine(std::size_t length, std::mt19937_64& random) {
+  const bool masked = length > 20 || (length >= 16 && random() % 2 == 0);
+  return masked ? PlainMaskedLine(length, random) : PlainBlockLine(length, random);
+}
+
+std::size_t ExactQuad(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainQuad(line)) return 0;
   values[0] = tavrix::ConvertAddress(line);
-  return true;
+  return tavrix::kPlainQuadWindow;
 }
 
-bool ExactNumber(std::string_view line, std::uint32_t* values) {
-  if (!IsPlainNumber(line)) return false;
+std::size_t ExactNumber(std::string_view line, std::uint32_t* values) {
+  if (!IsPlainNumber(line)) return 0;
   const std::optional<std::uint32_t> exact = tavrix::ReadPlainNumber(line, kLargestNumber);
-  if (!exact) return false;
+  if (!exact) return 0;
   values[0] = *exact;
-  return true;
+  return tavrix::kPlainNumberWindow;
 }
 
-bool ExactBlock(std::string_view line, std::uint32_t* values) {
-  if (!IsPlainBlock(line)) return false;
-  const std::optional<tavrix::AddressRange> exact = tavrix::ReadAddressBlock(line);
-  if (!exact) return false;
+// The exact step's range of a line that `plain` says is plain, into `values`; `window` or 0.
+std::size_t ExactRangeOf(bool plain, std::optional<tavrix::AddressRange> (*read)(std::string_view),
+                         std::string_view line, std::size_t window, std::uint32_t* values) {
+  if (!plain) return 0;
+  const std::optional<tavrix::AddressRange> exact = read(line);
+  if (!exact) return 0;
   values[0] = exact->first;
   values[1] = exact->last;
-  return true;
+  return window;
+}
+
+std::size_t ExactBlock(std::string_view line, std::uint32_t* values) {
+  return ExactRangeOf(IsPlainBlock(line), tavrix::ReadAddressBlock, line, tavrix::kPlainBlockWindow,
+                      values);
+}
+
+std::size_t ExactMaskedBlock(std::string_view line, std::uint32_t* values) {
+  return ExactRangeOf(IsPlainPair(line, '/', '/'), tavrix::ReadAddressBlock, line,
+                      tavrix::kPlainPairWindow, values);
+}
+
+std::size_t ExactRange(std::string_view line, std::uint32_t* values) {
+  return ExactRangeOf(IsPlainPair(line, '-', ' '), tavrix::ReadAddressRange, line,
+                      tavrix::kPlainPairWindow, values);
+}
+
+std::size_t ExactBlockListLine(std::string_view line, std::uint32_t* values) {
+  const std::size_t block = ExactBlock(line, values);
+  return block != 0 ? block : ExactMaskedBlock(line, values);
 }
 
 // The 81 quad shapes, each with its widest fields (9, 99, 255) and, where it has a field of three
@@ -1190,10 +1291,92 @@ std::vector<std::string> BlockTargets() {
   return WithStrays(texts);
 }
 
+// The masks of each shape (fields of 1 or 3 digits, ones then zeros), the widest and narrowest of
+// each, after the longest and the shortest address; then every quad shape before the longest mask.
+std::vector<std::string> MaskedShapeTexts() {
+  std::vector<std::string> texts;
+  for (const char* mask :
+       {"0.0.0.0", "128.0.0.0", "255.0.0.0", "255.128.0.0", "255.255.0.0", "255.255.128.0",
+        "255.255.255.0", "255.255.255.128", "255.255.255.255"}) {
+    texts.push_back(std::string("255.255.255.255/") + mask);
+    texts.push_back(std::string("0.0.0.0/") + mask);
+  }
+  for (const std::string& quad : QuadShapeTexts(false)) texts.push_back(quad + "/255.255.255.255");
+  return texts;
+}
+
+// The masked blocks' near misses: masks not contiguous or not quads, fields above 255, the
+// separators doubled or missing.
+std::vector<std::string> MaskedMisses() {
+  std::vector<std::string> texts;
+  for (const std::string& over : QuadShapeTexts(true)) texts.push_back(over + "/255.0.0.0");
+  for (const char* text :
+       {"1.2.3.4/255.0.255.0", "1.2.3.4/0.255.255.255", "1.2.3.4/255.255.255.254x",
+        "1.2.3.4/256.0.0.0", "1.2.3.4/999.255.255.255", "1.2.3.4/255.255.255",
+        "1.2.3.4/255.255.255.0.0", "1.2.3.4//255.0.0.0", "1.2.3.4/", "1.2.3.4/255.255.255.2555",
+        "1.2.3.4-255.0.0.0"}) {
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::vector<std::string> MaskedTargets() {
+  std::vector<std::string> texts = MaskedShapeTexts();
+  for (const std::string& miss : MaskedMisses()) texts.push_back(miss);
+  return WithStrays(texts);
+}
+
+// Every quad shape first before the longest address and last after the shortest, with each
+// separator; then backwards ranges, fields above 255, the separators doubled, other or missing.
+std::vector<std::string> RangeTargets() {
+  std::vector<std::string> texts;
+  for (const char* separator : {"-", " "}) {
+    for (const std::string& quad : QuadShapeTexts(false)) {
+      texts.push_back(quad + separator + "255.255.255.255");
+      texts.push_back("0.0.0.0" + (separator + quad));
+    }
+    for (const std::string& over : QuadShapeTexts(true)) {
+      texts.push_back("0.0.0.0" + (separator + over));
+    }
+    for (const char* text :
+         {"9.9.9.9%1.1.1.1", "5.5.5.5%5.5.5.5", "1.1.1.1%%2.2.2.2", "1.1.1.1%", "%1.1.1.1",
+          "1.1.1.1%2.2.2", "1.1.1.1%2.2.2.2.2", "256.0.0.0%300.0.0.0", "1.1.1.1%2.2.2.2%3.3.3.3"}) {
+      std::string text_with = text;
+      for (char& c : text_with) {
+        if (c == '%') c = separator[0];
+      }
+      texts.push_back(text_with);
+    }
+  }
+  for (const char* text :
+       {"1.1.1.1/2.2.2.2", "1.1.1.1\t2.2.2.2", "1.1.1.1- 2.2.2.2", "1.1.1.12.2.2.2"}) {
+    texts.push_back(text);
+  }
+  return WithStrays(texts);
+}
+
+// The block list: the masked blocks' targets, and the prefixed blocks of every shape, among lines
+// of both forms.
+std::vector<std::string> BlockListTargets() {
+  std::vector<std::string> texts = MaskedShapeTexts();
+  for (const std::string& miss : MaskedMisses()) texts.push_back(miss);
+  for (const std::string& quad : QuadShapeTexts(false)) {
+    texts.push_back(quad + "/8");
+    texts.push_back(quad + "/32");
+  }
+  texts.push_back("1.2.3.4/33");
+  return WithStrays(texts);
+}
+
 const HandOffKind kHandOffKinds[] = {
     {"quad", tavrix::kPlainQuadWindow, 1, 8, 17, QuadTargets(), PlainQuadLine, ExactQuad},
     {"number", tavrix::kPlainNumberWindow, 1, 2, 12, NumberTargets(), PlainNumberLine, ExactNumber},
     {"block", tavrix::kPlainBlockWindow, 2, 10, 20, BlockTargets(), PlainBlockLine, ExactBlock},
+    {"masked block", tavrix::kPlainPairWindow, 2, 16, 33, MaskedTargets(), PlainMaskedLine,
+     ExactMaskedBlock},
+    {"range", tavrix::kPlainPairWindow, 2, 16, 33, RangeTargets(), PlainRangeLine, ExactRange},
+    {"block list", tavrix::kPlainPairWindow, 2, 10, 33, BlockListTargets(), PlainBlockListLine,
+     ExactBlockListLine},
 };
 
 // Each kind's batch forms: the portable and SSSE3 ones (the tool calls the one that the processor
@@ -1203,19 +1386,31 @@ struct KindForms {
   std::size_t count;
 };
 const KindForms kHandOffForms[] = {
-    {{{"portable quad batch", tavrix::ReadPlainQuadsPortable},
-      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3}},
+    {{{"portable quad batch", tavrix::ReadPlainQuadsPortable, false},
+      {"SSSE3 quad batch", tavrix::ReadPlainQuadsSsse3, true}},
      2},
-    {{{"number batch", tavrix::ReadPlainNumberLines}}, 1},
-    {{{"portable block batch", tavrix::ReadPlainBlocksPortable},
-      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3}},
+    {{{"number batch", tavrix::ReadPlainNumberLines, false}}, 1},
+    {{{"portable block batch", tavrix::ReadPlainBlocksPortable, false},
+      {"SSSE3 block batch", tavrix::ReadPlainBlocksSsse3, true}},
+     2},
+    {{{"portable masked block batch", tavrix::ReadPlainMaskedBlocksPortable, false},
+      {"SSSE3 masked block batch", tavrix::ReadPlainMaskedBlocksSsse3, true}},
+     2},
+    {{{"portable range batch", tavrix::ReadPlainRangesPortable, false},
+      {"SSSE3 range batch", tavrix::ReadPlainRangesSsse3, true}},
+     2},
+    {{{"portable block line batch", tavrix::ReadPlainBlockLinesPortable, false},
+      {"SSSE3 block line batch", tavrix::ReadPlainBlockLinesSsse3, true}},
      2},
 };
+static_assert(sizeof kHandOffForms / sizeof kHandOffForms[0] ==
+              sizeof kHandOffKinds / sizeof kHandOffKinds[0]);
 
 // The lines of a list as the exact step reads them: where each starts and ends (after its LF),
 // and its values, up to the first that is no plain line or has no LF.
 struct ExactLine {
   std::size_t start, stop;
+  std::size_t window;  // the bytes that its reader needs before the read's end
   std::uint32_t values[2];
 };
 
@@ -1227,8 +1422,9 @@ std::vector<ExactLine> ExactLines(const HandOffKind& kind, std::string_view list
     if (lf == std::string_view::npos) break;
     std::string_view line = list.substr(at, lf - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ExactLine exact = {at, lf + 1, {0, 0}};
-    if (!kind.exact(line, exact.values)) break;
+    ExactLine exact = {at, lf + 1, 0, {0, 0}};
+    exact.window = kind.exact(line, exact.values);
+    if (exact.window == 0) break;
     lines.push_back(exact);
     at = lf + 1;
   }
@@ -1281,7 +1477,7 @@ std::string CheckHandOffs(std::uint64_t task, const Window& window) {
       // The exact step's lines within the read, each with its window before the read's end.
       std::size_t expected = 0;
       while (expected < exact.size() && exact[expected].stop <= size &&
-             size - exact[expected].start >= kind.window) {
+             size - exact[expected].start >= exact[expected].window) {
         ++expected;
       }
       std::size_t lines_before = 0;
@@ -1293,10 +1489,7 @@ std::string CheckHandOffs(std::uint64_t task, const Window& window) {
         const char* const end = begin + size;
         for (std::size_t f = 0; f < forms.count; ++f) {
           const BatchForm& form = forms.forms[f];
-          if (form.read_batch == tavrix::ReadPlainQuadsSsse3 ||
-              form.read_batch == tavrix::ReadPlainBlocksSsse3) {
-            if (!tavrix::PlainQuadSsse3Available()) continue;
-          }
+          if (form.ssse3 && !tavrix::PlainQuadSsse3Available()) continue;
           for (const std::size_t most : {std::size_t{256}, lines_before + 1, lines_before}) {
             if (most == 0) continue;
             note.reader = form.name;
@@ -1329,9 +1522,13 @@ std::string CheckHandOffs(std::uint64_t task, const Window& window) {
                 " lines to byte " + std::to_string(want_next) + ", got " + std::to_string(count) +
                 " to byte " + std::to_string(next - begin);
             if (differs < count && differs < want) {
-              found += "; line " + std::to_string(differs) + " read as " +
-                       std::to_string(values[kind.values * differs]) + ", the exact step's " +
-                       std::to_string(exact[differs].values[0]);
+              std::string read, exact_read;
+              for (std::size_t k = 0; k < kind.values; ++k) {
+                read += (k > 0 ? " " : "") + std::to_string(values[kind.values * differs + k]);
+                exact_read += (k > 0 ? " " : "") + std::to_string(exact[differs].values[k]);
+              }
+              found += "; line " + std::to_string(differs) + " read as " + read +
+                       ", the exact step's " + exact_read;
             }
             return found;
           }
@@ -1347,6 +1544,283 @@ std::uint64_t HandOffTasks() {
   std::uint64_t tasks = 0;
   for (const HandOffKind& kind : kHandOffKinds) tasks += 2 * kind.targets.size();
   return tasks;
+}
+
+// Every mask: the prefix of exactly the contiguous ones, ones then zeros.
+std::string CheckMasks(std::uint64_t task, const Window&) {
+  const std::uint64_t first = task * kNumbersPerTask;
+  for (std::uint64_t v = first; v < first + kNumbersPerTask; ++v) {
+    const auto mask = static_cast<std::uint32_t>(v);
+    unsigned ones = 0;
+    while (ones < 32 && (mask >> (31 - ones) & 1) != 0) ++ones;
+    const std::uint32_t contiguous = ones == 0 ? 0 : ~std::uint32_t{0} << (32 - ones);
+    const std::optional<std::uint32_t> prefix = tavrix::PrefixOfMask(mask);
+    if (prefix.has_value() != (mask == contiguous) || (prefix && *prefix != ones)) {
+      return " mask " + std::to_string(mask) + ": PrefixOfMask gives " +
+             (prefix ? std::to_string(*prefix) : std::string("none"));
+    }
+  }
+  return "";
+}
+
+// One kind of pair: its separators, the exact step, and the readers of its line.
+struct PairKind {
+  const char* name;
+  char separator;
+  char other_separator;
+  std::optional<tavrix::AddressRange> (*exact)(std::string_view);
+  std::size_t (*portable)(const char*, tavrix::AddressRange*);
+  std::size_t (*ssse3)(const char*, tavrix::AddressRange*);
+  std::size_t (*batch)(const char*, const char*, std::uint32_t*, std::size_t, const char**);
+};
+
+const PairKind kMaskedBlocks = {"masked block",
+                                '/',
+                                '/',
+                                tavrix::ReadAddressBlock,
+                                tavrix::ReadPlainMaskedBlockPortable,
+                                tavrix::ReadPlainMaskedBlockSsse3,
+                                tavrix::ReadPlainBlockLines};
+const PairKind kRanges = {"range",
+                          '-',
+                          ' ',
+                          tavrix::ReadAddressRange,
+                          tavrix::ReadPlainRangePortable,
+                          tavrix::ReadPlainRangeSsse3,
+                          tavrix::ReadPlainRanges};
+
+// Checks the pair readers on the line at the start of a 64-byte stretch that ends the readable
+// memory, as CheckBlockStretch does: the single readers on its first kPlainPairWindow bytes moved
+// to the page's end, the batch reader on the stretch. The batch reader of blocks takes the
+// prefixed blocks too, as the exact step does.
+std::string CheckPairStretch(const PairKind& kind, const Window& window, const char* bytes,
+                             bool must_read) {
+  constexpr std::size_t kStretch = 64;
+  char* const stretch = window.at(kStretch);
+  std::memcpy(stretch, bytes, kStretch);
+  const std::string shown(stretch, tavrix::kPlainPairWindow);
+  std::string_view line;
+  std::size_t lf = 0;
+  const bool ended = ListLine(std::string_view(stretch, kStretch), &line, &lf);
+  const std::optional<tavrix::AddressRange> exact =
+      ended ? kind.exact(line) : std::optional<tavrix::AddressRange>();
+  const bool plain = ended && IsPlainPair(line, kind.separator, kind.other_separator) && exact;
+  if (must_read && !plain) return "the proof's own input is no plain pair: " + Shown(shown);
+  const bool prefixed = ended && &kind == &kMaskedBlocks && IsPlainBlock(line);
+  const std::size_t expected_taken = plain || prefixed ? lf + 1 : 0;
+  const std::string expected = plain || prefixed ? RangeText(*exact) : "";
+
+  std::uint32_t bounds[2] = {0xDEADBEEF, 0xDEADBEEF};
+  const char* next = nullptr;
+  const std::size_t count = kind.batch(stretch, window.end(), bounds, 1, &next);
+  const std::size_t batch_taken = static_cast<std::size_t>(next - stretch);
+  if (count != (expected_taken != 0 ? 1u : 0u) || batch_taken != expected_taken ||
+      (count == 1 && (bounds[0] != exact->first || bounds[1] != exact->last))) {
+    return Mismatch((std::string("batch ") + kind.name).c_str(), shown, batch_taken,
+                    RangeText({bounds[0], bounds[1]}), expected_taken, expected);
+  }
+
+  char* const at = window.at(tavrix::kPlainPairWindow);
+  std::memmove(at, stretch, tavrix::kPlainPairWindow);
+  const std::size_t single_taken = plain ? lf + 1 : 0;
+  for (int form = 0; form < 2; ++form) {
+    if (form == 1 && !tavrix::PlainQuadSsse3Available()) continue;
+    tavrix::AddressRange range = {0xDEADBEEF, 0xDEADBEEF};
+    const std::size_t taken = (form == 0 ? kind.portable : kind.ssse3)(at, &range);
+    if (taken != single_taken ||
+        (taken != 0 && (range.first != exact->first || range.last != exact->last))) {
+      return Mismatch((std::string(form == 0 ? "portable " : "SSSE3 ") + kind.name).c_str(), shown,
+                      taken, RangeText(range), single_taken, plain ? expected : "");
+    }
+  }
+  return "";
+}
+
+// A quad for a pair: canonical mostly, else a field with leading zeros or above 255.
+std::string PairQuad(std::mt19937_64& random, std::uint32_t value) {
+  std::string quad;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    quad +=
+        random() % 16 != 0 ? std::string(kFields.text[value >> shift & 0xFF]) : BlockField(random);
+    if (shift > 0) quad += '.';
+  }
+  return quad;
+}
+
+// The second quad of a pair: a mask, contiguous mostly and else a bit off, for blocks; an end
+// after the first mostly, else before it, for ranges.
+std::uint32_t SecondValue(const PairKind& kind, std::mt19937_64& random, std::uint32_t first) {
+  if (&kind == &kMaskedBlocks) {
+    const unsigned prefix = static_cast<unsigned>(random() % 33);
+    std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    if (random() % 8 == 0) mask ^= std::uint32_t{1} << (random() % 32);
+    return mask;
+  }
+  if (random() % 8 == 0) return static_cast<std::uint32_t>(random());
+  const std::uint64_t last = first + (random() >> (random() % 64));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(last, 0xFFFFFFFF));
+}
+
+std::string PairText(const PairKind& kind, std::mt19937_64& random) {
+  const std::uint32_t first = static_cast<std::uint32_t>(random() >> (random() % 32));
+  const char separator = random() % 2 == 0 ? kind.separator : kind.other_separator;
+  return PairQuad(random, first) + separator + PairQuad(random, SecondValue(kind, random, first));
+}
+
+// Pairs of random quads, LF and CR LF; then the same edited, and short random lines over the near
+// misses' bytes and "/".
+std::string CheckPairs(const PairKind& kind, std::uint64_t task, const Window& window) {
+  std::mt19937_64 random(task * 0xE7037ED1A0B428DBull + kind.separator);
+  char bytes[64];
+  for (std::uint64_t i = 0; i < kMissesPerTask; ++i) {
+    std::string line;
+    const bool edited = i % 3 == 1;
+    if (i % 3 == 2) {
+      const std::size_t length = random() % 36;
+      for (std::size_t k = 0; k < length; ++k) line += SlashOrAlphabetByte(random);
+    } else {
+      line = PairText(kind, random) + (random() % 4 == 0 ? "\r\n" : "\n");
+      if (edited) {
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+          const std::size_t where = random() % (line.size() + 1);
+          switch (random() % 3) {
+            case 0:
+              if (where < line.size()) line[where] = SlashOrAlphabetByte(random);
+              break;
+            case 1:
+              line.insert(where, 1, SlashOrAlphabetByte(random));
+              break;
+            default:
+              if (where < line.size()) line.erase(where, 1);
+              break;
+          }
+        }
+      }
+    }
+    if (line.size() > sizeof bytes) line.resize(sizeof bytes);
+    std::memcpy(bytes, line.data(), line.size());
+    for (std::size_t k = line.size(); k < sizeof bytes; ++k) bytes[k] = SlashOrAlphabetByte(random);
+    std::string_view ended;
+    std::size_t lf = 0;
+    const bool must_read =
+        i % 3 == 0 && ListLine(std::string_view(bytes, sizeof bytes), &ended, &lf) &&
+        IsPlainPair(ended, kind.separator, kind.other_separator) && kind.exact(ended).has_value();
+    std::string found = CheckPairStretch(kind, window, bytes, must_read);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+std::string CheckMaskedBlocks(std::uint64_t task, const Window& window) {
+  return CheckPairs(kMaskedBlocks, task, window);
+}
+
+std::string CheckRanges(std::uint64_t task, const Window& window) {
+  return CheckPairs(kRanges, task, window);
+}
+
+// The batch readers' lists: pairs, and for the block lines prefixed blocks among them; the single
+// reader is the batch's own first step on each line (a batch of one).
+std::string PlainBlockLineText(std::mt19937_64& random) {
+  if (random() % 2 == 0) return PlainBlockText(random);
+  std::string line = PlainQuadText(random) + "/";
+  const unsigned prefix = static_cast<unsigned>(random() % 33);
+  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+  return line + kFields.text[mask >> 24] + "." + kFields.text[mask >> 16 & 0xFF] + "." +
+         kFields.text[mask >> 8 & 0xFF] + "." + kFields.text[mask & 0xFF];
+}
+
+std::string PlainRangeText(std::mt19937_64& random) { return PairText(kRanges, random); }
+
+// A line read by the batch reader alone, as the single reader of its list kind.
+template <std::size_t (*kBatch)(const char*, const char*, std::uint32_t*, std::size_t,
+                                const char**)>
+std::size_t ReadOneOfBatch(const char* at, std::uint32_t* bounds) {
+  const char* next = at;
+  // The list's bytes end at the page's end, past which the batch reader never looks.
+  return kBatch(at, at + tavrix::kPlainPairWindow, bounds, 1, &next) == 1
+             ? static_cast<std::size_t>(next - at)
+             : 0;
+}
+
+const ListKind kBlockLineList = {"block line",
+                                 23,
+                                 tavrix::kPlainPairWindow,
+                                 2,
+                                 PlainBlockLineText,
+                                 SlashOrAlphabetByte,
+                                 ReadOneOfBatch<tavrix::ReadPlainBlockLines>,
+                                 tavrix::ReadPlainBlockLines,
+                                 "block line batch"};
+const ListKind kRangeList = {"range",
+                             29,
+                             tavrix::kPlainPairWindow,
+                             2,
+                             PlainRangeText,
+                             SlashOrAlphabetByte,
+                             ReadOneOfBatch<tavrix::ReadPlainRanges>,
+                             tavrix::ReadPlainRanges,
+                             "range batch"};
+
+std::string CheckBlockLineBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kBlockLineList, task, window);
+}
+
+std::string CheckRangeBatches(std::uint64_t task, const Window& window) {
+  return CheckListBatches(kRangeList, task, window);
+}
+
+// The dotted lines' writers and the range lines' writer on random values, each line against the
+// single writers: PutDottedAddress (and nothing for 0), PutRangeBlocks.
+std::string CheckDottedAndRangeLines(std::uint64_t task, const Window&) {
+  std::mt19937_64 random(task * 0x9FB21C651E98DF25ull + 11);
+  constexpr std::size_t kLines = 64;
+  std::uint32_t values[2 * kLines];
+  static thread_local char written[kLines * (tavrix::kLongestRangeBlocks + 2)];
+  for (int batch = 0; batch < 1024; ++batch) {
+    for (std::size_t i = 0; i < kLines; ++i) {
+      values[2 * i] = static_cast<std::uint32_t>(random() >> (32 + random() % 32));
+      if (random() % 2 == 0) values[2 * i] = ~values[2 * i];
+      const std::uint64_t last = values[2 * i] + (random() >> (random() % 64));
+      values[2 * i + 1] = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, 0xFFFFFFFF));
+    }
+    const char* const line_end = batch % 2 == 0 ? "\n" : "\r\n";
+    struct Writer {
+      const char* name;
+      char* (*write)(const std::uint32_t*, std::size_t, std::string_view, char*);
+      std::size_t values;
+    };
+    const Writer writers[] = {{"PutAddressDottedLines", tavrix::PutAddressDottedLines, 1},
+                              {"PutDottedPairLines", tavrix::PutDottedPairLines, 2},
+                              {"PutRangeBlockLines", tavrix::PutRangeBlockLines, 2}};
+    for (const Writer& writer : writers) {
+      // The address writer on every value, the first of each pair and the last alike.
+      const std::size_t count = writer.values == 1 ? 2 * kLines : kLines;
+      const char* const written_end = writer.write(values, count, line_end, written);
+      std::string expected;
+      for (std::size_t i = 0; i < count; ++i) {
+        char one[tavrix::kLongestRangeBlocks];
+        if (writer.write == tavrix::PutRangeBlockLines) {
+          expected.append(one, tavrix::PutRangeBlocks({values[2 * i], values[2 * i + 1]}, one));
+        } else {
+          for (std::size_t k = 0; k < writer.values; ++k) {
+            const std::uint32_t value = values[writer.values * i + k];
+            if (k > 0) expected += ' ';
+            if (value != 0 || writer.values == 2) {
+              expected.append(one, static_cast<std::size_t>(tavrix::PutDottedAddress(value, one)));
+            }
+          }
+        }
+        expected += line_end;
+      }
+      if (std::string_view(written, static_cast<std::size_t>(written_end - written)) != expected) {
+        return std::string(" a batch of task ") + std::to_string(task) + ": " + writer.name +
+               " writes other lines than the single writer's";
+      }
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -1382,6 +1856,14 @@ int main(int argc, char** argv) {
       RunStage("67,108,864 blocks and near misses", 64, threads, CheckBlocks) &&
       RunStage("number batches over 4,096 lists of 64 KiB", 4096, threads, CheckNumberBatches) &&
       RunStage("block batches over 4,096 lists of 64 KiB", 4096, threads, CheckBlockBatches) &&
-      RunStage("the block lines' writer on 16,777,216 pairs", 64, threads, CheckPairLines);
+      RunStage("the block lines' writer on 16,777,216 pairs", 64, threads, CheckPairLines) &&
+      RunStage("every one of the 2^32 masks", all / kNumbersPerTask, threads, CheckMasks) &&
+      RunStage("33,554,432 masked blocks and near misses", 32, threads, CheckMaskedBlocks) &&
+      RunStage("33,554,432 ranges and near misses", 32, threads, CheckRanges) &&
+      RunStage("block line batches (prefixes and masks) over 2,048 lists", 2048, threads,
+               CheckBlockLineBatches) &&
+      RunStage("range batches over 2,048 lists of 64 KiB", 2048, threads, CheckRangeBatches) &&
+      RunStage("the dotted and range lines' writers on 16,777,216 values", 128, threads,
+               CheckDottedAndRangeLines);
   return agree ? 0 : 1;
 }

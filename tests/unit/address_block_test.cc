@@ -1,5 +1,5 @@
-// Address blocks read as ranges: the prefixes, the host bits, the lenient address before the
-// last "/", and what is not a block.
+// Address blocks read as ranges: the prefixes and the masks, the host bits, the lenient address
+// before the last "/", and what is not a block.
 #include "conversion/address_block.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,25 @@ TEST(ReadAddressBlock, Ranges) {
       {"10.0.0.0x/8", 167772160, 184549375},
       {"10/8.0.0.0/8", 167772160, 184549375},  // "10/8" is a field that reads as 10
       {"1..2.3/32", 16777731, 16777731},
+      // A dotted mask, read as an address is read: contiguous, 0.0.0.0 as /0, 255.255.255.255 as
+      // /32.
+      {"10.1.2.3/255.0.0.0", 167772160, 184549375},
+      {"10.1.2.3/0.0.0.0", 0, 4294967295},
+      {"10.1.2.3/255.255.255.255", 167838211, 167838211},
+      {"10.1.2.3/255.255.255.254", 167838210, 167838211},
+      {"10.1.2.3/128.0.0.0", 0, 2147483647},
+      {"10.1.2.3/&HFF.&HFF.0.0", 167837696, 167903231},
+      {"10.1.2.3/ 255 . 255 . 0 . 0 ", 167837696, 167903231},
+      {"10.1.2.3/255.255.0.0x", 167837696, 167903231},
+      {"10.1.2.3/255.0.255.0", kInvalid, 0},
+      {"10.1.2.3/0.0.0.255", kInvalid, 0},
+      {"10.1.2.3/0.255.255.255", kInvalid, 0},
+      {"10.1.2.3/255.255.255.253", kInvalid, 0},
+      {"10.1.2.3/127.255.255.255", kInvalid, 0},
+      {"10.1.2.3/256.0.0.0", kInvalid, 0},
+      {"10.1.2.3/255.0.0", kInvalid, 0},
+      {"10.1.2.3/255.0.0.0.0", kInvalid, 0},
+      {"10.1.2.3/255.0.0.0/8", kInvalid, 0},  // split at the last "/", the address has six points
       // Not blocks.
       {"", kInvalid, 0},
       {"/8", kInvalid, 0},
@@ -81,6 +100,21 @@ TEST(ReadAddressBlock, Ranges) {
     if (!range) continue;
     EXPECT_EQ(range->first, *c.first) << c.block;
     EXPECT_EQ(range->last, c.last) << c.block;
+  }
+}
+
+// Every prefix's mask gives the prefix back, and every mask that is one bit off is not contiguous
+// (but for the neighbouring prefixes' masks).
+TEST(PrefixOfMask, ContiguousMasksOnly) {
+  for (std::uint32_t prefix = 0; prefix <= kLongestPrefix; ++prefix) {
+    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    ASSERT_EQ(PrefixOfMask(mask), prefix);
+    for (int bit = 0; bit < 32; ++bit) {
+      const std::uint32_t near = mask ^ std::uint32_t{1} << bit;
+      const bool neighbour =
+          bit == static_cast<int>(31 - prefix) || bit == static_cast<int>(32 - prefix);
+      EXPECT_EQ(PrefixOfMask(near).has_value(), neighbour) << prefix << " " << bit;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,9 +118,10 @@ TEST_F(AddressListTest, LineRules) {
 
 struct ModeCase {
   const char* what;
-  Mode mode;
+  const char* word;
   Steps reads;
   Lines output;
+  OutputForm form = OutputForm::kOwn;
 };
 
 // The other modes' lines under the same framing: each line's conversion, an empty line for an
@@ -129,43 +131,128 @@ TEST_F(AddressListTest, LineRulesOfTheOtherModes) {
   const std::string number_at_limit = std::string(kLongestListLine - 11, ' ') + "3232235521 ";
   const ModeCase cases[] = {
       {"numbers",
-       Mode::kNumber,
+       "/r",
        {{"3232235521\n0\n4294967295\n4294967296\n -1\n\t007 \n\n1e3\n1.2.3.4\n"}},
        {"192.168.0.1", "0.0.0.0", "255.255.255.255", "", "", "0.0.0.7", "", "", ""}},
       {"numbers: CR LF, a CR elsewhere, a last line without LF",
-       Mode::kNumber,
+       "/r",
        {{"16909060\r\n\r16909060\n16909060\r\r\n167772161"}},
        {"1.2.3.4", "", "", "10.0.0.1"}},
       {"numbers split across reads",
-       Mode::kNumber,
+       "/r",
        {{"32322"}, {"35521\r"}, {"\n1"}},
        {"192.168.0.1", "0.0.0.1"}},
       {"numbers at and past the limit",
-       Mode::kNumber,
+       "/r",
        {{number_at_limit + "\n " + number_at_limit + "\n1\n"}},
        {"192.168.0.1", "", "0.0.0.1"}},
       {"blocks",
-       Mode::kBlock,
+       "/c",
        {{"0.0.0.0/0\n10.1.2.3/8\n10.0.0.5/31\n10.0.0.5\n10.0.0.5/33\n&HC0.168.0.0/16\n\nabc\n"}},
        {"0 4294967295", "167772160 184549375", "167772164 167772165", "167772165 167772165", "",
         "3232235520 3232301055", "", ""}},
       {"blocks: CR LF and a last line without LF",
-       Mode::kBlock,
+       "/c",
        {{"1.2.3.4/32\r\n1.2.3.4/30\r\r\n255.255.255.255/1"}},
        {"16909060 16909060", "", "2147483648 4294967295"}},
       {"blocks: a prefix ends with its line, not with the read",
-       Mode::kBlock,
+       "/c",
        {{"10.0.0.0/"}, {"8\n10.0.0.0/3"}, {"2"}},
        {"167772160 184549375", "167772160 167772160"}},
+      {"blocks with masks: contiguous, 0.0.0.0 as /0, lenient, not contiguous",
+       "/c",
+       {{"10.1.2.3/255.0.0.0\n1.2.3.4/0.0.0.0\r\n1.2.3.4/255.255.255.255\n"
+         "10.0.0.0/&HFF.0.0.0\n10.0.0.0/ 255.255.0.0 \n10.0.0.0/255.0.255.0\n"
+         "10.0.0.0/0.255.255.255\n10.0.0.0/255.255.255.254\n10.0.0.0/256.0.0.0\n"
+         "10.0.0.0 255.0.0.0\n10.0.0.0/255.0.0\n"}},
+       {"167772160 184549375", "0 4294967295", "16909060 16909060", "167772160 184549375",
+        "167772160 167837695", "", "", "167772160 167772161", "", "", ""}},
+      {"blocks with masks split across reads",
+       "/c",
+       {{"192.168.1.77/255.255"}, {".255.0\n10.0.0.0/255.0.0.0"}},
+       {"3232235776 3232236031", "167772160 184549375"}},
+      {"blocks in dotted form",
+       "/c",
+       {{"10.1.2.3/8\n0.0.0.0/0\n1.2.3.4/255.255.255.252\nabc\n"}},
+       {"10.0.0.0 10.255.255.255", "0.0.0.0 255.255.255.255", "1.2.3.4 1.2.3.7", ""},
+       OutputForm::kDotted},
+      {"addresses in dotted form: canonical, 0.0.0.0 still invalid",
+       "",
+       {{"&HC0.168.0.1\n 1 . 2 . 3 . 4 \n0.0.0.0\n256.0.0.1\n010.001.000.001\n"}},
+       {"192.168.0.1", "1.2.3.4", "", "", "10.1.0.1"},
+       OutputForm::kDotted},
+      {"numbers: dotted already", "/r", {{"3232235521\n"}}, {"192.168.0.1"}, OutputForm::kDotted},
+      {"ranges: both forms, blanks, backwards, 0.0.0.0, the whole space",
+       "/s",
+       {{"1.1.1.0-1.1.1.2\n1.1.1.0 1.1.1.2\r\n1.1.1.0 - 1.1.1.2\n10.0.0.5\t10.0.0.20\n"
+         "1.1.1.2-1.1.1.0\n0.0.0.0-255.255.255.255\n5.5.5.5-5.5.5.5\n1.1.1.1\n"
+         "&HC0.168.0.0-192.168.0.255\n1.2.3.4--1.2.3.5\n"}},
+       {"1.1.1.0/31 1.1.1.2/32", "1.1.1.0/31 1.1.1.2/32", "1.1.1.0/31 1.1.1.2/32",
+        "10.0.0.5/32 10.0.0.6/31 10.0.0.8/29 10.0.0.16/30 10.0.0.20/32", "", "0.0.0.0/0",
+        "5.5.5.5/32", "", "192.168.0.0/24", ""}},
+      {"ranges: the most blocks, and lines split across reads",
+       "/s",
+       {{"0.0.0.1-255.255.2"}, {"55.254\n255.255.255.254-255.255.255.255"}},
+       {"0.0.0.1/32 0.0.0.2/31 0.0.0.4/30 0.0.0.8/29 0.0.0.16/28 0.0.0.32/27 0.0.0.64/26 "
+        "0.0.0.128/25 0.0.1.0/24 0.0.2.0/23 0.0.4.0/22 0.0.8.0/21 0.0.16.0/20 0.0.32.0/19 "
+        "0.0.64.0/18 0.0.128.0/17 0.1.0.0/16 0.2.0.0/15 0.4.0.0/14 0.8.0.0/13 0.16.0.0/12 "
+        "0.32.0.0/11 0.64.0.0/10 0.128.0.0/9 1.0.0.0/8 2.0.0.0/7 4.0.0.0/6 8.0.0.0/5 16.0.0.0/4 "
+        "32.0.0.0/3 64.0.0.0/2 128.0.0.0/2 192.0.0.0/3 224.0.0.0/4 240.0.0.0/5 248.0.0.0/6 "
+        "252.0.0.0/7 254.0.0.0/8 255.0.0.0/9 255.128.0.0/10 255.192.0.0/11 255.224.0.0/12 "
+        "255.240.0.0/13 255.248.0.0/14 255.252.0.0/15 255.254.0.0/16 255.255.0.0/17 "
+        "255.255.128.0/18 255.255.192.0/19 255.255.224.0/20 255.255.240.0/21 255.255.248.0/22 "
+        "255.255.252.0/23 255.255.254.0/24 255.255.255.0/25 255.255.255.128/26 "
+        "255.255.255.192/27 255.255.255.224/28 255.255.255.240/29 255.255.255.248/30 "
+        "255.255.255.252/31 255.255.255.254/32",
+        "255.255.255.254/31"}},
   };
   for (const ModeCase& c : cases) {
     SetUp();
     memcon::ScriptInput(memcon::StdInput(), c.reads);
-    RunAddressList(c.mode);
-    EXPECT_EQ(memcon::Escape(memcon::Written(memcon::StdOutput())),
-              memcon::Escape(Output(c.output)))
+    const bool valid = RunAddressList(ModeOfWord(c.word), c.form);
+    const std::string expected = Output(c.output);
+    EXPECT_EQ(memcon::Escape(memcon::Written(memcon::StdOutput())), memcon::Escape(expected))
+        << c.what;
+    // Every line valid exactly when no output line is empty.
+    EXPECT_EQ(valid, expected.find(kEnd + kEnd) == std::string::npos &&
+                         expected.compare(0, kEnd.size(), kEnd) != 0)
         << c.what;
     EXPECT_FALSE(StdoutLost() || StdinFailed()) << c.what;
+  }
+}
+
+// Whether every line was valid, in each mode and on its fast path and its exact step alike: an
+// invalid plain quad (a field above 255), a backwards range, an overlong line.
+TEST_F(AddressListTest, TellsWhetherEveryLineWasValid) {
+  struct ValidCase {
+    const char* word;
+    std::string input;
+    bool valid;
+  };
+  const std::string plain_quads = [] {
+    std::string quads;
+    for (int i = 0; i < 1000; ++i) quads += "1.2.3." + std::to_string(i % 256) + "\n";
+    return quads;
+  }();
+  const ValidCase cases[] = {
+      {"", "", true},
+      {"", plain_quads, true},
+      {"", plain_quads + "1.2.3.256\n" + plain_quads, false},
+      {"", plain_quads + "0.0.0.0\n" + plain_quads, false},
+      {"", plain_quads + "1.2.3.4x", true},
+      {"", plain_quads + "\n", false},
+      {"", plain_quads + kPastLimit, false},
+      {"/r", "1\n2\n4294967295\n", true},
+      {"/r", "1\n4294967296\n", false},
+      {"/c", "1.2.3.4/8\n1.2.3.4/255.0.0.0\n", true},
+      {"/c", "1.2.3.4/255.0.0.255\n", false},
+      {"/s", "1.2.3.4-1.2.3.5\n1.2.3.4 1.2.3.4\n", true},
+      {"/s", "1.2.3.4-1.2.3.5\n1.2.3.5 1.2.3.4\n", false},
+  };
+  for (const ValidCase& c : cases) {
+    SetUp();
+    memcon::ScriptInput(memcon::StdInput(), {{c.input}});
+    EXPECT_EQ(RunAddressList(ModeOfWord(c.word)), c.valid) << c.word << " " << c.input.size();
   }
 }
 
@@ -175,12 +262,36 @@ TEST_F(AddressListTest, LongestOutputLinesGoOutWhole) {
   std::string input;
   for (int i = 0; i < 20000; ++i) input += "255.255.255.255/32\n";
   memcon::ScriptInput(memcon::StdInput(), {{input}});
-  RunAddressList(Mode::kBlock);
+  RunAddressList(ModeOfWord("/c"));
   std::string output = memcon::Written(memcon::StdOutput());
   std::string line = "4294967295 4294967295" + kEnd;
   ASSERT_EQ(output.size(), 20000 * line.size());
   for (std::size_t at = 0; at < output.size(); at += line.size()) {
     ASSERT_EQ(output.compare(at, line.size(), line), 0) << at;
+  }
+}
+
+// The longest lines of the ranges, 62 blocks each, on the fast path and the exact step (a blank
+// before the LF), fill the output blocks whole, in writes no smaller than the line-by-line list's.
+TEST_F(AddressListTest, LongestRangeLinesGoOutWhole) {
+  const std::string ranges[] = {"0.0.0.1-255.255.255.254\n", "0.0.0.1-255.255.255.254 \n"};
+  for (const std::string& range : ranges) {
+    SetUp();
+    std::string input;
+    for (int i = 0; i < 2000; ++i) input += range;
+    memcon::ScriptInput(memcon::StdInput(), {{input}});
+    EXPECT_TRUE(RunAddressList(ModeOfWord("/s")));
+    const std::string output = memcon::Written(memcon::StdOutput());
+    const std::size_t lf = output.find('\n');
+    ASSERT_NE(lf, std::string::npos);
+    const std::string line = output.substr(0, lf + 1);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '/'), 62);
+    ASSERT_EQ(output.size(), 2000 * line.size());
+    for (std::size_t at = 0; at < output.size(); at += line.size()) {
+      ASSERT_EQ(output.compare(at, line.size(), line), 0) << at;
+    }
+    const Lines writes = memcon::Writes(memcon::StdOutput());
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) EXPECT_GT(writes[i].size(), 40000u);
   }
 }
 

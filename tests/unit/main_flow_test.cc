@@ -35,6 +35,7 @@ const Lines kHelp = {kAttribution,
 const Lines kInvalid = {"Invalid IP address!"};
 const Lines kInvalidNumber = {"Invalid number!"};
 const Lines kInvalidBlock = {"Invalid address block!"};
+const Lines kInvalidRange = {"Invalid address range!"};
 const Lines kNothing = {};
 
 Lines Join(Lines a, const Lines& b) {
@@ -49,14 +50,14 @@ struct Outcome {
   std::string standard_output;
 };
 
-Outcome RunTool(const std::string& command_line) {
+Outcome RunTool(const std::string& command_line, std::int32_t status = 0) {
   ResetProcessState();
   memcon::SetScreenSize(100, 30);
   memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
   memcon::SetCommandLine(command_line);
   SetUpConsole();
   FindCommandTail();
-  EXPECT_EQ(RunConverter(), 0);
+  EXPECT_EQ(RunConverter(), status) << command_line;
 
   Outcome outcome;
   for (int y = 0; y < memcon::Cursor().Y; ++y) {
@@ -70,13 +71,14 @@ struct Case {
   const char* tail;
   Lines screen;
   const char* standard_output;
+  std::int32_t status = 0;
 };
 
 class MainFlowTest : public testing::TestWithParam<Case> {};
 
 TEST_P(MainFlowTest, ShowsAndPrints) {
   const Case& c = GetParam();
-  Outcome outcome = RunTool(std::string("tavrix ") + c.tail);
+  Outcome outcome = RunTool(std::string("tavrix ") + c.tail, c.status);
   EXPECT_EQ(outcome.screen, c.screen) << "tail: " << c.tail;
   EXPECT_EQ(outcome.standard_output, c.standard_output) << "tail: " << c.tail;
 }
@@ -115,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Version, MainFlowTest,
                                          Case{"\"--version\"", kNothing, kVersionLine},
                                          Case{"/b --version", kNothing, kVersionLine},
                                          Case{"--version 1.2.3.4", kNothing, kVersionLine},
+                                         Case{"/e --version", kNothing, kVersionLine, 0},
+                                         Case{"--version /d", kNothing, kVersionLine},
+                                         Case{"/b /e --versions", kInvalid, "", 2},
                                          Case{"--version /?", kHelp, ""},
                                          Case{"/h --version", kHelp, ""},
                                          Case{"1.2.3.4 --version", kBanner, "16909060\n"},
@@ -165,6 +170,83 @@ INSTANTIATE_TEST_SUITE_P(
         // A help switch anywhere still wins.
         Case{"/r /h", kHelp, ""}, Case{"/r 1 -?", kHelp, ""}, Case{"/c 10.0.0.0/8 /?", kHelp, ""},
         Case{"/b /c /H", kHelp, ""}));
+
+// Blocks with a dotted mask, and a block's mask or prefix as the next argument.
+INSTANTIATE_TEST_SUITE_P(
+    Masks, MainFlowTest,
+    testing::Values(
+        // A mask after the slash: contiguous, 0.0.0.0 as /0, read as an address is read.
+        Case{"/b /c 10.0.0.0/255.0.0.0", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.1.2.3/255.255.255.255", kNothing, "167838211 167838211\n"},
+        Case{"/b /c 10.1.2.3/0.0.0.0", kNothing, "0 4294967295\n"},
+        Case{"/b /c 192.168.1.77/&HFF.255.255.0", kNothing, "3232235776 3232236031\n"},
+        Case{"/b /c \"10.0.0.0/ 255.0.0.0 \"", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.0/255.0.255.0", kInvalidBlock, ""},
+        Case{"/b /c 10.0.0.0/0.0.0.255", kInvalidBlock, ""},
+        Case{"/b /c 10.0.0.0/255.255.255.253", kInvalidBlock, ""},
+        Case{"/b /c 10.0.0.0/256.0.0.0", kInvalidBlock, ""},
+        Case{"/b /c 10.0.0.0/255.0.0", kInvalidBlock, ""},
+        // The mask or the prefix as the next argument that is no switch.
+        Case{"/b /c 10.0.0.0 255.0.0.0", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.0 8", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.0 /8", kNothing, "167772160 184549375\n"},
+        Case{"/c 10.0.0.0 /b 255.0.0.0", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.5 10.0.0.20", kInvalidBlock, ""},
+        Case{"/b /c 10.0.0.0 33", kInvalidBlock, ""},
+        Case{"/b /c 10.0.0.0 255.0.0.0 /r", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.5", kNothing, "167772165 167772165\n"},
+        // An operand with "/" takes no more arguments.
+        Case{"/b /c 10.0.0.0/8 255.255.0.0", kNothing, "167772160 184549375\n"},
+        Case{"/b /c 10.0.0.0/ 8", kInvalidBlock, ""}));
+
+// Ranges to the fewest blocks that cover them.
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, MainFlowTest,
+    testing::Values(Case{"/s 1.1.1.0 1.1.1.2", kBanner, "1.1.1.0/31 1.1.1.2/32\n"},
+                    Case{"/b /s 1.1.1.0-1.1.1.2", kNothing, "1.1.1.0/31 1.1.1.2/32\n"},
+                    Case{"/b /s 1.1.1.0 - 1.1.1.2", kNothing, "1.1.1.0/31 1.1.1.2/32\n"},
+                    Case{"/b /s \"1.1.1.0 - 1.1.1.2\"", kNothing, "1.1.1.0/31 1.1.1.2/32\n"},
+                    Case{"/b -S 1.1.1.0 /b 1.1.1.2 9.9.9.9", kNothing, "1.1.1.0/31 1.1.1.2/32\n"},
+                    Case{"/b /s 1.1.1.0-1.1.1.2 9.9.9.9", kNothing, "1.1.1.0/31 1.1.1.2/32\n"},
+                    Case{"/b /s 0.0.0.0 255.255.255.255", kNothing, "0.0.0.0/0\n"},
+                    Case{"/b /s 255.255.255.255 255.255.255.255", kNothing, "255.255.255.255/32\n"},
+                    Case{"/b /s 0.0.0.0-0.0.0.0", kNothing, "0.0.0.0/32\n"},
+                    Case{"/b /s 10.0.0.0-10.255.255.255", kNothing, "10.0.0.0/8\n"},
+                    Case{"/b /s &HC0.168.0.0 192.168.1.255", kNothing, "192.168.0.0/23\n"},
+                    Case{"/b /s 1.2.3.-0-1.2.3.1", kNothing, "1.2.3.0/31\n"},
+                    // Backwards, one end, an invalid end, no operand.
+                    Case{"/b /s 1.1.1.2 1.1.1.0", kInvalidRange, ""},
+                    Case{"/b /s 1.1.1.2", kInvalidRange, ""},
+                    Case{"/b /s 1.1.1.2 -", kInvalidRange, ""},
+                    Case{"/b /s 1.1.1.0 256.0.0.0", kInvalidRange, ""},
+                    Case{"/b /s 1.1.1.0--1.1.1.2", kInvalidRange, ""},
+                    Case{"/b /s 1.1.1/24 1.1.1.255", kInvalidRange, ""},
+                    Case{"/s", Join(kBanner, kInvalidRange), ""},
+                    Case{"/b /s /c", kInvalidRange, ""}, Case{"/b /ss 1.1.1.0", kInvalid, ""}));
+
+// Dotted output (/d) and the status for scripts (/e): whole arguments, either case, "/" or "-",
+// anywhere on the line.
+INSTANTIATE_TEST_SUITE_P(
+    Switches, MainFlowTest,
+    testing::Values(
+        Case{"/b /d &HC0.168.0.1", kNothing, "192.168.0.1\n"},
+        Case{"/d 010.0.0.1 /b", kNothing, "10.0.0.1\n"},
+        Case{"-D /b \" 1 . 2 . 3 . 4 \"", kNothing, "1.2.3.4\n"},
+        Case{"/b /d 0.0.0.0", kInvalid, ""},
+        Case{"/b /c 10.1.2.3/8 /d", kNothing, "10.0.0.0 10.255.255.255\n"},
+        Case{"/b /c /d 10.0.0.0 255.255.0.0", kNothing, "10.0.0.0 10.0.255.255\n"},
+        Case{"/b /d /r 3232235521", kNothing, "192.168.0.1\n"},
+        Case{"/b /s 1.1.1.0 /d 1.1.1.1", kNothing, "1.1.1.0/31\n"},
+        Case{"/b /dd 1.2.3.4", kInvalid, ""}, Case{"/b \"/d \" 1.2.3.4", kInvalid, ""},
+        Case{"/d", kBanner, ""}, Case{"/d /?", kHelp, ""},
+        // /e: status 2 for an invalid operand, a mode word without one, or no operand at all.
+        Case{"/b /e 1.2.3.4", kNothing, "16909060\n"}, Case{"/b /e abc", kInvalid, "", 2},
+        Case{"/b -E 0.0.0.0", kInvalid, "", 2}, Case{"/e /b /r 4294967296", kInvalidNumber, "", 2},
+        Case{"/b /c 10.0.0.0 255.0.255.0 /e", kInvalidBlock, "", 2},
+        Case{"/b /s 2.2.2.2 1.1.1.1 -e", kInvalidRange, "", 2},
+        Case{"/b /e /c", kInvalidBlock, "", 2}, Case{"/b /e", kNothing, "", 2},
+        Case{"/e", kBanner, "", 2}, Case{"/e /h", kHelp, ""}, Case{"/b abc", kInvalid, ""},
+        Case{"/b /ee abc", kInvalid, ""}, Case{"/e /d /b 1.2.3.4 5.6.7.8", kNothing, "1.2.3.4\n"}));
 
 TEST(MainFlowVersionTest, BannerLeavesOutTheVersionLineWhenTheRecordCannotBeRead) {
   const Lines two_lines = {kAttribution, "Run Tavrix /? for help"};

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/numeric_mode.h"
 #include "console/display.h"
@@ -92,6 +93,39 @@ TEST_F(ProgramEntryTest, ListCutShortByAFailedReadEndsWithStatusOne) {
       ProgramEntry(), ExitedWithCode(1),
       "ReadFile GetLastError SetErrorMode CloseHandle TlsGetValue GlobalFree TlsSetValue "
       "TlsFree CoUninitialize ExitProcess\n(.|\n)*WRITTEN out 16909060%0A\n(.|\n)*EXIT 1\n");
+}
+
+// With /e an invalid operand or list line ends with status 2, after the exit sequence; a lost
+// output or a failed read wins with 1.
+TEST_F(ProgramEntryTest, InvalidInputWithTheStatusSwitchEndsWithStatusTwo) {
+  struct Run {
+    const char* line;
+    const char* input;
+    DWORD write_error;
+    DWORD read_error;
+    int status;
+  };
+  const Run runs[] = {
+      {"tavrix /b /e abc", "", 0, 0, 2},
+      {"tavrix /b /e 1.2.3.4", "", 0, 0, 0},
+      {"tavrix /e /b -", "1.2.3.4\nabc\n", 0, 0, 2},
+      {"tavrix /e /b /c -", "10.0.0.0/8\n", 0, 0, 0},
+      {"tavrix /e /b -", "1.2.3.4\nabc\n", ERROR_DISK_FULL, 0, 1},
+      {"tavrix /e /b -", "abc\n", 0, ERROR_READ_FAULT, 1},
+  };
+  for (const Run& run : runs) {
+    ResetProcessState();
+    memcon::SetCommandLine(run.line);
+    memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
+    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+    std::vector<memcon::ReadStep> reads = {{run.input}};
+    if (run.read_error != 0) reads.push_back({"", run.read_error});
+    memcon::ScriptInput(memcon::StdInput(), reads);
+    if (run.write_error != 0) memcon::InjectWrite(run.write_error, 0);
+    EXPECT_EXIT(ProgramEntry(), ExitedWithCode(run.status),
+                "CoUninitialize ExitProcess\n(.|\n)*EXIT " + std::to_string(run.status) + "\n")
+        << run.line;
+  }
 }
 
 TEST_F(ProgramEntryTest, FatalWriteErrorEndsAtOnceWithoutTheExitSequence) {
