@@ -97,11 +97,16 @@ function(tavrix_gc_sections target)
 endfunction()
 
 # The Windows build (mingw-w64). Small code: every function in its own section so that the linker
-# drops what nothing calls; no run-time type information, which the tool does not use. Exceptions
-# stay on: memory exhaustion reaches the one handler in main. The C and C++ run-times are linked
-# into every program, so that it imports system DLLs only.
+# drops what nothing calls; no run-time type information, which the tool does not use. Calls to a
+# constructor or destructor go to its complete or base entry point, as without -Os: -Os would
+# call a shared "unified" entry (-fdeclone-ctor-dtor) that, on Windows, only a program's own copy
+# of the function has, and what the C++ library instantiates itself the program does not copy
+# (GCC 16's std::string in C++20 too, whose move constructor was then an undefined reference).
+# Exceptions stay on: memory exhaustion reaches the one handler in main. The C and C++ run-times
+# are linked into every program, so that it imports system DLLs only.
 if(WIN32)
-  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections;-fdata-sections;-fno-rtti>")
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections;-fdata-sections;-fno-rtti>"
+                      "$<$<COMPILE_LANGUAGE:CXX>:-fno-declone-ctor-dtor>")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 endif()
 

@@ -147,15 +147,26 @@ else()
   if(tavrix_static)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
     # The static link is deliberate (it halves the start-up time); lintian is told so. The
-    # overrides are the ones that this machine's lintian needs (Debian 12's does not know the
-    # Static-Built-Using field yet), else those of a lintian that knows it; an override that the
-    # running lintian does not need is itself a complaint. They are Debian's alone: they go into
-    # the .deb, through a component of their own that a plain `cmake --install` leaves out.
+    # overrides are the ones that this machine's lintian needs, else those of the newest lintian;
+    # an override that the running lintian does not need is itself a complaint. Lintian before
+    # 2.143 takes a static PIE ("pie executable" to file(1)) for a shared library, as its check
+    # of static programs says, and before 2.122 (Debian 12's) it does not know the
+    # Static-Built-Using field. They are Debian's alone: they go into the .deb, through a
+    # component of their own that a plain `cmake --install` leaves out.
     set(tavrix_overrides ${CMAKE_BINARY_DIR}/doc/lintian-overrides)
-    file(READ ${CMAKE_SOURCE_DIR}/doc/lintian-overrides overrides)
+    set(overrides_file ${CMAKE_SOURCE_DIR}/doc/lintian-overrides)
+    set(lintian_static_check /usr/share/lintian/lib/Lintian/Check/Binaries/Static.pm)
+    if(EXISTS ${lintian_static_check})
+      # Another lintian configures the build again.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lintian_static_check})
+      file(STRINGS ${lintian_static_check} pie_as_library REGEX "pie executable")
+      if(pie_as_library)
+        set(overrides_file ${CMAKE_SOURCE_DIR}/doc/lintian-overrides-pie-as-library)
+      endif()
+    endif()
+    file(READ ${overrides_file} overrides)
     set(lintian_fields /usr/share/lintian/data/fields/binary-fields)
     if(EXISTS ${lintian_fields})
-      # Another lintian configures the build again.
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lintian_fields})
       file(STRINGS ${lintian_fields} knows_built_using REGEX "^Static-Built-Using$")
       if(NOT knows_built_using)
@@ -165,6 +176,7 @@ else()
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                  ${CMAKE_SOURCE_DIR}/doc/lintian-overrides
+                 ${CMAKE_SOURCE_DIR}/doc/lintian-overrides-pie-as-library
                  ${CMAKE_SOURCE_DIR}/doc/lintian-overrides-built-using)
     file(CONFIGURE OUTPUT ${tavrix_overrides} CONTENT "${overrides}" @ONLY)
     install(FILES ${tavrix_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

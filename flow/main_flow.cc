@@ -10,6 +10,7 @@
 #include "flow/address_list.h"
 #include "flow/mode.h"
 #include "flow/screens.h"
+#include "flow/version_text.h"
 
 namespace tavrix {
 
@@ -111,6 +112,13 @@ std::int32_t RunConverter() {
     if (no_banner && form == OutputForm::kDotted && status_on_invalid && whole) break;
   }
 
+  // "--version" where the address would stand: the banner's version line alone, on standard
+  // output, where a script reads it (nothing when the record cannot be read).
+  if (UpperCase(address) == "--VERSION") {
+    Text version = GetOwnVersionText(Text());
+    if (!version.empty()) StdoutLine(VersionLine(version));
+    return 0;
+  }
   if (!no_banner) ShowScreen(kBannerScreen);
   // A mode word without its operand is an invalid operand; no address at all converts nothing,
   // which a run that asks for the status counts as invalid too.

@@ -14,6 +14,10 @@ constexpr char kProgramName[] = "Tavrix";
 
 }  // namespace
 
+Text VersionLine(const Text& version) {
+  return Text(kProgramName) + ".exe converter version " + version;
+}
+
 void ShowScreen(std::int32_t kind) {
   // The host name of the web address, without "http://" and the closing "/".
   DisplayLine(Text(kAttributionText) + Slice(kWebAddress, 8, 23));
@@ -31,7 +35,7 @@ void ShowScreen(std::int32_t kind) {
   // The attribution line just went out: where it found no console, the version line would be
   // lost as well, and the version lookup (a read of the executable file) is left out.
   Text version = DisplayFoundConsole() ? GetOwnVersionText(Text()) : Text();
-  if (!version.empty()) DisplayLine(Text(kProgramName) + ".exe converter version " + version);
+  if (!version.empty()) DisplayLine(VersionLine(version));
   DisplayLine(Text("Run ") + kProgramName + " /? for help");
 }
 

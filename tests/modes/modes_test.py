@@ -2,7 +2,8 @@
 """The built tool's other directions, `/r NUMBER` (the dotted form), `/c BLOCK` (the block's
 first and last numbers, with a prefix or a mask, in one argument or two), `/s RANGE` (the fewest
 blocks that cover it), and the switches `/d` (dotted output) and `/e` (status 2 for an invalid
-operand or line), as single runs and as lists, with standard output to a file or a pipe.
+operand or line), as single runs and as lists, and `--version`, with standard output to a file
+or a pipe.
 
 Single runs: a table of cases, the bytes on standard output and the status (an invalid operand
 leaves standard output empty; its message goes to a console only), then random blocks, ranges and
@@ -97,6 +98,11 @@ CASES = [
     (["/b", "/e"], "", 2),
     (["/e", "/?"], "", 0),
     (["/b", "0.0.0.0"], "", 0),
+    # "--version" where the address would stand: the version line alone; a help switch wins.
+    (["--version"], "Tavrix.exe converter version 1.0.1.2\n"),
+    (["/b", "--VERSION", "1.2.3.4"], "Tavrix.exe converter version 1.0.1.2\n"),
+    (["--version", "/?"], ""),
+    (["1.2.3.4", "--version"], "16909060\n"),
 ]
 
 

@@ -5,7 +5,8 @@ that the tool and its package come out with the same bytes.
   reproducible_test.py native --source SRC --scratch DIR   # tavrix and the .deb
   reproducible_test.py win32 --source SRC --scratch DIR    # Tavrix.exe and the .zip
 
-Only the files that git tracks are copied. The first tree is built in build/<preset> as the
+Only the files that git tracks are copied: the test fails at once, naming them, where the
+checkout holds files that git neither tracks nor ignores (outside build folders). The first tree is built in build/<preset> as the
 preset says, by the user running the test under umask 022; the second, whose path holds blanks and
 non-ASCII letters, in a folder of another name inside it (obj-x86_64-linux-gnu, as Debian's
 helpers name theirs), under umask 077, in another time zone and locale, and by another user
@@ -72,6 +73,27 @@ def tracked_files(source):
     if listed.returncode != 0:
         sys.exit(f"FAIL: git ls-files in {source}: {listed.stderr.decode(errors='replace')}")
     return [name for name in os.fsdecode(listed.stdout).split("\0") if name]
+
+
+def untracked_sources(source, scratch):
+    """The files in the checkout that git neither tracks nor ignores, outside the scratch folder
+    and any build folder (one that holds a CMakeCache.txt): a build in the checkout would find
+    them, a build of the copy would not."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--others",
+                             "--exclude-standard"], capture_output=True)
+    if listed.returncode != 0:
+        sys.exit(f"FAIL: git ls-files in {source}: {listed.stderr.decode(errors='replace')}")
+    scratch = os.path.realpath(scratch)
+    def in_build_folder(name):
+        folder = os.path.dirname(os.path.join(source, name))
+        while os.path.realpath(folder) != os.path.realpath(source):
+            if (os.path.isfile(os.path.join(folder, "CMakeCache.txt")) or
+                    os.path.realpath(folder) == scratch):
+                return True
+            folder = os.path.dirname(folder)
+        return False
+    return [name for name in os.fsdecode(listed.stdout).split("\0")
+            if name and not in_build_folder(name)]
 
 
 def copy_tree(source, target, scratch):
@@ -174,6 +196,14 @@ def main():
     parser.add_argument("--version", required=True)
     args = parser.parse_args()
 
+    # The copies hold the tracked files only: a new file that is not yet added would be missing
+    # from them, and their build would fail far from the cause.
+    if tracked_files(args.source) is not None:
+        untracked = untracked_sources(args.source, args.scratch)
+        if untracked:
+            sys.exit("FAIL: files in the source tree that git does not track: "
+                     f"{', '.join(untracked)}. This test builds a copy of the tracked files "
+                     "only; add them (git add), or remove them.")
     shutil.rmtree(args.scratch, ignore_errors=True)
     epoch = source_date_epoch(args.source)
     arch = run(["dpkg", "--print-architecture"]).strip()

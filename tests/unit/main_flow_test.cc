@@ -108,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"\" 1 . 2 . 3 . 4 \"", kBanner, "16909060\n"},
         Case{"0.0.0.0", Join(kBanner, kInvalid), ""}, Case{"abc", Join(kBanner, kInvalid), ""}));
 
+// "--version" where the address would stand: the version line alone, on standard output; a help
+// switch still wins, and anywhere else it is an argument like any other.
+const char kVersionLine[] = "Tavrix.exe converter version 1.0.1.2\n";
+INSTANTIATE_TEST_SUITE_P(Version, MainFlowTest,
+                         testing::Values(Case{"--version", kNothing, kVersionLine},
+                                         Case{"--VERSION", kNothing, kVersionLine},
+                                         Case{"\"--version\"", kNothing, kVersionLine},
+                                         Case{"/b --version", kNothing, kVersionLine},
+                                         Case{"--version 1.2.3.4", kNothing, kVersionLine},
+                                         Case{"/e --version", kNothing, kVersionLine, 0},
+                                         Case{"--version /d", kNothing, kVersionLine},
+                                         Case{"/b /e --versions", kInvalid, "", 2},
+                                         Case{"--version /?", kHelp, ""},
+                                         Case{"/h --version", kHelp, ""},
+                                         Case{"1.2.3.4 --version", kBanner, "16909060\n"},
+                                         Case{"/b /r --version", kInvalidNumber, ""},
+                                         Case{"--versions", Join(kBanner, kInvalid), ""},
+                                         Case{"-version", Join(kBanner, kInvalid), ""}));
+
 // The mode words where the address would stand: /r NUMBER and /c BLOCK, their operands, their
 // messages, and the help and banner switches around them.
 INSTANTIATE_TEST_SUITE_P(
@@ -263,6 +282,16 @@ TEST(MainFlowVersionTest, BannerLeavesOutTheVersionLineWhenTheRecordCannotBeRead
   EXPECT_EQ(RemoveTrailingBlanks(memcon::Row(0)), two_lines[0]);
   EXPECT_EQ(RemoveTrailingBlanks(memcon::Row(1)), two_lines[1]);
   EXPECT_EQ(RemoveTrailingBlanks(memcon::Row(2)), "16909060");
+  // "--version" then prints nothing, rather than a line without its version.
+  ResetProcessState();
+  memcon::RemoveVersionRecord("C:\\Tools\\Tavrix.exe");
+  memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+  memcon::SetCommandLine("tavrix --version");
+  SetUpConsole();
+  FindCommandTail();
+  EXPECT_EQ(RunConverter(), 0);
+  EXPECT_EQ(memcon::Written(memcon::StdOutput()), "");
+  EXPECT_EQ(memcon::Cursor().Y, 0);
 }
 
 TEST(MainFlowVersionTest, VersionTextHasTheFourHalvesOfTheFileVersion) {
