@@ -9,6 +9,7 @@ renditions are then in force: where it lands is where the tool left the cursor.
 Usage: screens_test.py TAVRIX VERSION
 """
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -267,7 +268,7 @@ class ScrolledInRowsTest(unittest.TestCase):
         self.check(window, self.BLACK, window.background(self.WIDTH - 1, 2))
 
     @unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
-    def test_gnu_screen_brings_them_in_its_own_colours(self):
+    def test_gnu_screen_brings_them_in_its_own_colours_before_5(self):
         def in_screen(inner, work):
             sockets = os.path.join(work, "sockets")
             os.mkdir(sockets, 0o700)
@@ -278,7 +279,11 @@ class ScrolledInRowsTest(unittest.TestCase):
             subprocess.run(["screen", "-X", "quit"],
                            env=dict(os.environ, SCREENDIR=os.path.join(work, "sockets")),
                            capture_output=True, timeout=20)
-        self.check(self.window(in_screen, end), self.WHITE)
+        # GNU screen 4 fills them in its own colours; screen 5 erases in the current ones.
+        version = subprocess.run(["screen", "-v"], capture_output=True, text=True).stdout
+        major = re.search(r"version (\d+)", version, re.IGNORECASE)
+        scrolled_in = self.BLACK if major and int(major.group(1)) >= 5 else self.WHITE
+        self.check(self.window(in_screen, end), scrolled_in)
 
 
 if __name__ == "__main__":

@@ -306,6 +306,10 @@ class MemoryExhaustion(ToolTest):
                 run = subprocess.run(pty_driver.command(*arguments), stdin=subprocess.DEVNULL,
                                      capture_output=True, preexec_fn=limit,
                                      timeout=pty_driver.RUN_TIMEOUT)
+                # Below some limit the C library's own start-up fails before the tool runs (the
+                # loader's message and 127, as with glibc 2.43 in 3 MiB): not the tool's to say.
+                if run.returncode == 127 and b"error while loading shared libraries" in run.stderr:
+                    continue
                 self.assertEqual(run.stderr, b"", mib)
                 if run.returncode == 255:
                     self.assertEqual(run.stdout, b"", mib)
