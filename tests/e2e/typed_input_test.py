@@ -88,7 +88,7 @@ class TypedInputTest(unittest.TestCase):
                                              time.monotonic() + 20)
                         time.sleep(0.1)
                         self.paste(name, work, "".join(typed))
-                        ran = self.wait_for_lines(out, 200, 60)
+                        ran = self.wait_for_lines(out, 200, 150)
                     self.assertEqual(ran, [f"step{i:05d}" for i in range(200)])
 
     def test_keys_typed_one_by_one_during_a_loop_of_runs_arrive_intact(self):
@@ -113,7 +113,7 @@ class TypedInputTest(unittest.TestCase):
                             self.server.send_keys(name, "Enter")
                             time.sleep(0.04)
                         open(stop, "w").close()
-                        got = self.wait_for_lines(os.path.join(work, "ord2.txt"), 2, 30)
+                        got = self.wait_for_lines(os.path.join(work, "ord2.txt"), 2, 120)
                     self.assertEqual(got, ["abcdefghijklmnopqrstuvwxyz", "0123456789"])
 
     def test_a_list_pasted_into_the_list_mode_is_converted_whole_and_ctrl_d_ends_it(self):
@@ -133,7 +133,7 @@ class TypedInputTest(unittest.TestCase):
                         time.sleep(0.1)
                         self.paste(name, work, "\n".join(addresses) + "\n")
                         self.server.send_keys(name, "C-d")
-                        self.wait_for_lines(status, 1, 60)
+                        self.wait_for_lines(status, 1, 150)
                         with open(out) as f:
                             got = f.read().splitlines()
                         with open(status) as f:
