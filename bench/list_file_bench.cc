@@ -85,14 +85,7 @@ double RunOnce(const std::vector<std::string>& command, const std::string& list,
   if (pid < 0) Die("cannot start " + command[0]);
   if (output == Output::kPipe) {
     close(pipe_ends[1]);
-    drain = std::thread([read_end = pipe_ends[0], captured] {
-      static char buffer[1 << 16];
-      for (ssize_t got; (got = read(read_end, buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        if (captured != nullptr) captured->append(buffer, static_cast<std::size_t>(got));
-      }
-    });
+    drain = DrainPipe(pipe_ends[0], captured);
   }
   const bool succeeded = ExitedWithSuccess(pid);
   if (drain.joinable()) drain.join();

@@ -2,7 +2,9 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 pid_t StartInSession(char* const* argv, int input, int output, int error) {
@@ -33,4 +35,15 @@ double TimedRun(char* const* argv, int input, int output, int error) {
   auto stop = std::chrono::steady_clock::now();
   if (!succeeded) return -1;
   return std::chrono::duration<double>(stop - start).count();
+}
+
+std::thread DrainPipe(int read_end, std::string* captured) {
+  return std::thread([read_end, captured] {
+    static char buffer[1 << 16];
+    for (ssize_t got; (got = read(read_end, buffer, sizeof buffer)) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      if (captured != nullptr) captured->append(buffer, static_cast<std::size_t>(got));
+    }
+  });
 }
