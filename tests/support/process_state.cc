@@ -15,3 +15,11 @@ void ResetProcessState() {
   tavrix::ResetStdoutLost();
   tavrix::ResetStdin();
 }
+
+void ResetWithRedirectedStreams() {
+  ResetProcessState();
+  memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
+  memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
+  tavrix::host_state.input_handle = memcon::StdInput();
+  tavrix::host_state.output_handle = memcon::StdOutput();
+}

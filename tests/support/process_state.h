@@ -7,3 +7,7 @@
 // output, standard input neither prepared nor failed. Each case calls it first, then sets up what
 // it needs.
 void ResetProcessState();
+
+// ResetProcessState, then standard input and output redirected to files and in the host state,
+// as a list run with both redirected finds them.
+void ResetWithRedirectedStreams();

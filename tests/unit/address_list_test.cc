@@ -41,14 +41,7 @@ std::string Output(const Lines& lines) {
 
 class AddressListTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetProcessState();
-    // Standard input and output redirected to files.
-    memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
-    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
-    host_state.input_handle = memcon::StdInput();
-    host_state.output_handle = memcon::StdOutput();
-  }
+  void SetUp() override { ResetWithRedirectedStreams(); }
 
   // The list over these reads; gives what reached standard output.
   std::string Run(const Steps& steps) {

@@ -21,13 +21,7 @@ namespace {
 
 class FileListTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetProcessState();
-    memcon::SetKind(memcon::StdInput(), memcon::Kind::kFile);
-    memcon::SetKind(memcon::StdOutput(), memcon::Kind::kFile);
-    host_state.input_handle = memcon::StdInput();
-    host_state.output_handle = memcon::StdOutput();
-  }
+  void SetUp() override { ResetWithRedirectedStreams(); }
 
   // What the list from a stream writes for the bytes, in one read.
   std::string FromStream(const char* word, const std::string& bytes,
