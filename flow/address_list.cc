@@ -26,7 +26,7 @@ bool WriteOutput(ListLines& lines) {
 
 ListOutcome RunAddressList(const ModeRow& mode, OutputForm form) {
   ListOutcome outcome = {true, false};
-  if (RunFileList(mode, form, &outcome)) return outcome;
+  if (RunFileList(mode, form, &outcome, FileUnitOf(mode))) return outcome;
   ListLines lines;
   StartListLines(lines, mode, form, kOutputBlock, WriteOutput, nullptr);
   std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);

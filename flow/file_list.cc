@@ -9,6 +9,7 @@
 #include "base/numeric_mode.h"
 #include "console/stdin_channel.h"
 #include "console/stdout_channel.h"
+#include "conversion/dotted_address.h"
 #include "flow/list_lines.h"
 #include "platform/platform.h"
 
@@ -226,6 +227,11 @@ unsigned Processors() {
 }
 
 }  // namespace
+
+std::size_t FileUnitOf(const ModeRow& mode) {
+  const std::size_t scaled = kFileUnit * (kLongestDottedAddress + 2) / (mode.longest + 2);
+  return std::clamp(scaled, kLeastFileUnit, kFileUnit);
+}
 
 bool RunFileList(const ModeRow& mode, OutputForm form, ListOutcome* outcome, std::size_t unit) {
   std::uint64_t start = 0;

@@ -352,6 +352,45 @@ class MemoryBounds(unittest.TestCase):
         self.assertEqual(output.count(b"\n\n"), 0)
         self.assertLess(peak_kib, 16 * 1024)
 
+    def test_files_whose_lines_give_far_longer_output(self):
+        """From a regular file on every processor: ranges of 62 blocks and dialect lines of
+        one-digit strings, 50 and 22 times the lines read, are cut into parts small enough that
+        each thread's four parts' output stays within a few MiB. The peak is the child's own
+        maximum (wait4), which counts the forking Python's pages too: the bound is above what a
+        run on an empty list shows."""
+        threads = min(len(os.sched_getaffinity(0)), 32)
+
+        def peak_of(mode, given):
+            process = subprocess.Popen([TOOL, "/b", mode, "-"], stdin=given,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+            _, status, usage = os.wait4(process.pid, 0)
+            process.returncode = os.waitstatus_to_exitcode(status)
+            return process.returncode, usage.ru_maxrss
+
+        with open(os.devnull, "rb") as nothing:
+            _, forked_kib = peak_of("/s", nothing)
+        cases = [("/s", b"0.0.0.1-255.255.255.254\n", 0, 13 * 1024),
+                 ("/a", b"5\n", 2, 8 * 1024)]
+        for mode, line, want_status, per_thread_kib in cases:
+            path = f"/tmp/tavrix-long-output-{os.getpid()}.txt"
+            try:
+                # 8 MiB written a piece at a time: a whole 8 MiB in this Python would count in
+                # the child's peak.
+                piece = line * ((64 << 10) // len(line))
+                with open(path, "wb") as file:
+                    for _ in range(128):
+                        file.write(piece)
+                with open(path, "rb") as given:
+                    status, peak_kib = peak_of(mode, given)
+            finally:
+                os.unlink(path)
+            print(f"{mode} -: peak resident memory {peak_kib} KiB on {threads} threads (an empty "
+                  f"list's {forked_kib} KiB)", file=sys.stderr)
+            self.assertEqual(status, want_status, mode)
+            self.assertLess(peak_kib, max(forked_kib + 1024, 4 * 1024 + threads * per_thread_kib),
+                            mode)
+
     def test_lines_at_and_past_the_limit(self):
         at = b" " * (LONGEST_LINE - 7) + b"1.2.3.4"
         output, _ = self.run_fed([at + b"\n", at + b"\r\n", b" " + at + b"\n", b"5.6.7.8\n"], 4)
