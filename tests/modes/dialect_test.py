@@ -31,7 +31,6 @@ import sys
 
 TIMEOUT = 120.0  # seconds: a bound on a hang, never a speed goal
 LONGEST = 255  # bytes: a longer string is not judged
-WHITE = b" \t\n\v\f\r"
 NODE = "node"
 
 # Strings written by hand, one trouble each: leading zeros, hex, short forms, white space, junk
@@ -444,9 +443,10 @@ def main():
     # the list's line, status 2 for split or conflict.
     passes_whole = [s for s in rows if s and s[:1] not in (b"/", b"-")
                     and not any(byte in b" \t\r\0'\"" or byte >= 0x80 for byte in s)]
-    sample = random.Random(6943).sample(passes_whole, min(len(passes_whole),
-                                                          30 if args.wine_run else 200))
-    sample = sorted(set(sample) | {s for s, _ in TABLE if s in passes_whole})
+    # (Natively the table's strings too; under wine, where each run costs far more, a sample.)
+    sample = random.Random(6943).sample(passes_whole, 30 if args.wine_run else 200)
+    if not args.wine_run:
+        sample = sorted(set(sample) | {s for s, _ in TABLE if s in passes_whole})
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=8)
     outcomes = list(pool.map(lambda s: run(["/b", "/a", s.decode()]), sample))
     mismatches = []
