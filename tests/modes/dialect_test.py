@@ -85,7 +85,8 @@ NON_ASCII = [
     "1.2.3.4?é".encode(), "user\u00e9@1.2.3.4".encode(), "1.2.3.4\u2028".encode(),
     "１.２.３.４".encode(), "0x７f.1".encode(), "¹.2.3.4".encode(), "1.2.3.4\u200b".encode(),
     "ß.1.2.3".encode(), "१.२.३.४".encode(), "1\uff0e2.3.4".encode(), "1\u30022.3.4".encode(),
-    b"1.2.3.\xe9", b"\xff1.2.3.4", b"1.2.3.4\x80", b"1.2.3.4/\xe9", b"1.2.3.4 \xe9", b"\xa01.2.3.4",
+    b"1.2.3.\xe9", b"\xff1.2.3.4", b"1.2.3.4\x80", b"1.2.3.4/\xe9", b"1.2.3.4 \xe9",
+    b"\xa01.2.3.4",
     b"1.2.\xb2.4", b"\xc3", b"1.2.3.4\xc3", b"1.2.3.4?\xff",
 ]
 
@@ -229,8 +230,9 @@ def whatwg_readings(strings):
             texts[i] = string.decode("utf-8")
         except UnicodeDecodeError:
             pass
-    done = subprocess.run([NODE, "-e", NODE_SCRIPT], input=json.dumps(list(texts.values())).encode(),
-                          capture_output=True, timeout=TIMEOUT, check=True)
+    done = subprocess.run([NODE, "-e", NODE_SCRIPT],
+                          input=json.dumps(list(texts.values())).encode(), capture_output=True,
+                          timeout=TIMEOUT, check=True)
     hosts = dict(zip(texts, json.loads(done.stdout)))
     readings = [None] * len(strings)
     for i, host in hosts.items():
