@@ -7,7 +7,7 @@ namespace tavrix {
 constexpr unsigned kExitSuccess = 0;
 
 // With /e: the operand, or a line of the list, was not valid (or there was no operand at all), so
-// that a script can tell; 1 and 255 win over it.
+// that a script can tell; and with /a, a string whose readings disagree; 1 and 255 win over it.
 constexpr unsigned kExitInvalidInput = 2;
 
 // Standard output lost a number's line (a closed reader, a full disk) or could not be read: a

@@ -24,9 +24,9 @@ bool WriteOutput(ListLines& lines) {
 
 }  // namespace
 
-bool RunAddressList(const ModeRow& mode, OutputForm form) {
-  bool all_valid = true;
-  if (RunFileList(mode, form, &all_valid)) return all_valid;
+ListOutcome RunAddressList(const ModeRow& mode, OutputForm form) {
+  ListOutcome outcome = {true, false};
+  if (RunFileList(mode, form, &outcome)) return outcome;
   ListLines lines;
   StartListLines(lines, mode, form, kOutputBlock, WriteOutput, nullptr);
   std::unique_ptr<char[]> input = std::make_unique_for_overwrite<char[]>(kReadBlock);
@@ -34,13 +34,13 @@ bool RunAddressList(const ModeRow& mode, OutputForm form) {
     std::size_t got = StdinRead(input.get(), kReadBlock);
     if (got == 0) break;
     if (!PutListBytes(lines, input.get(), input.get() + got) || !HandOnOutput(lines)) {
-      return !lines.invalid;
+      return {!lines.invalid, lines.disagreed};
     }
   }
   // The last line without an LF counts, unless a failed read cut it.
-  if (!StdinFailed() && !PutUnendedLine(lines)) return !lines.invalid;
+  if (!StdinFailed() && !PutUnendedLine(lines)) return {!lines.invalid, lines.disagreed};
   HandOnOutput(lines);
-  return !lines.invalid;
+  return {!lines.invalid, lines.disagreed};
 }
 
 }  // namespace tavrix

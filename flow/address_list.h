@@ -19,7 +19,7 @@ inline constexpr char kListAddress[] = "-";
 // mode. Output goes out in large blocks, and all that was converted goes out before the next read
 // waits. A failed write ends it at once, reading no more; a failed read ends it after what was
 // converted is written (the line that the failure cut is not converted). Gives whether every line
-// converted was valid.
-bool RunAddressList(const ModeRow& mode = AddressMode(), OutputForm form = OutputForm::kOwn);
+// converted was valid, and whether one's output asked for status 2 by itself.
+ListOutcome RunAddressList(const ModeRow& mode = AddressMode(), OutputForm form = OutputForm::kOwn);
 
 }  // namespace tavrix

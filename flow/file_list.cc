@@ -227,7 +227,7 @@ unsigned Processors() {
 
 }  // namespace
 
-bool RunFileList(const ModeRow& mode, OutputForm form, bool* all_valid, std::size_t unit) {
+bool RunFileList(const ModeRow& mode, OutputForm form, ListOutcome* outcome, std::size_t unit) {
   std::uint64_t start = 0;
   std::uint64_t size = 0;
   if (!OpenStdinFile(&start, &size)) return false;
@@ -279,14 +279,15 @@ bool RunFileList(const ModeRow& mode, OutputForm form, bool* all_valid, std::siz
   }
   if (!ready) list.stopped.store(true);
   if (list.started != nullptr) os::SetEvent(list.started);
-  *all_valid = true;
+  *outcome = {true, false};
   for (unsigned i = 0; i < list.threads; ++i) {
     Worker& worker = list.workers[i];
     if (worker.thread != nullptr) {
       os::WaitForSingleObject(worker.thread, INFINITE);
       os::CloseHandle(worker.thread);
     }
-    if (worker.lines.invalid) *all_valid = false;
+    if (worker.lines.invalid) outcome->all_valid = false;
+    if (worker.lines.disagreed) outcome->disagreed = true;
     if (worker.room != nullptr) os::CloseHandle(worker.room);
   }
   if (list.started != nullptr) os::CloseHandle(list.started);

@@ -30,7 +30,12 @@ bool PutLine(ListLines& lines, std::string_view line, bool overlong, bool ended_
   std::size_t length = overlong || line.size() > kLongestListLine
                            ? 0
                            : PutConverted(*lines.mode, lines.form, line, out);
-  if (length == 0) lines.invalid = true;
+  if (length == 0) {
+    lines.invalid = true;
+  } else if (lines.mode->disagrees != nullptr &&
+             lines.mode->disagrees(std::string_view(out, length))) {
+    lines.disagreed = true;
+  }
   std::memcpy(out + length, kLineEnd, kLineEndSize);
   lines.pending += length + kLineEndSize;
   return true;
@@ -109,6 +114,7 @@ void StartListLines(ListLines& lines, const ModeRow& mode, OutputForm form, std:
   lines.cut.clear();
   lines.overlong = false;
   lines.invalid = false;
+  lines.disagreed = false;
 }
 
 bool HandOnOutput(ListLines& lines) { return lines.pending == 0 || lines.hand_on(lines); }

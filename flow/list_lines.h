@@ -25,9 +25,17 @@ struct ListLines {
   std::size_t pending;
   bool (*hand_on)(ListLines& lines);
   void* owner;
-  Text cut;       // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
-  bool overlong;  // the line fed so far is already too long: its bytes are dropped
-  bool invalid;   // a line converted so far was not valid
+  Text cut;        // at most kLongestListLine + 1 bytes: the line, and a CR that an LF may follow
+  bool overlong;   // the line fed so far is already too long: its bytes are dropped
+  bool invalid;    // a line converted so far was not valid
+  bool disagreed;  // a line's output asked for status 2 by itself (the mode's `disagrees`)
+};
+
+// What a whole list's lines were: all valid or not, and whether one's output asked for status 2
+// by itself.
+struct ListOutcome {
+  bool all_valid;
+  bool disagreed;
 };
 
 // The least output block that a driver gives: the least batch of the longest output lines.

@@ -8,6 +8,7 @@
 #include "console/display.h"
 #include "console/stdout_channel.h"
 #include "flow/address_list.h"
+#include "flow/list_lines.h"
 #include "flow/mode.h"
 #include "flow/screens.h"
 #include "flow/version_text.h"
@@ -26,17 +27,18 @@ bool HoldsHelpSwitch(const Text& upper_tail) {
 
 // The operand converted in the mode: its text on standard output, or the mode's message on the
 // console; "-" reads the list in that mode instead. Gives whether the operand (every line of the
-// list) was valid.
-bool ConvertOperand(const ModeRow& mode, OutputForm form, const Text& operand) {
+// list) was valid, and whether an output asked for status 2 by itself.
+ListOutcome ConvertOperand(const ModeRow& mode, OutputForm form, const Text& operand) {
   if (operand == kListAddress) return RunAddressList(mode, form);
   char converted[kLongestConverted];
   const std::size_t length = PutConverted(mode, form, operand, converted);
   if (length == 0) {
     DisplayLine(mode.message);
-    return false;
+    return {false, false};
   }
-  StdoutLine(Text(converted, length));
-  return true;
+  const Text output(converted, length);
+  StdoutLine(output);
+  return {true, mode.disagrees != nullptr && mode.disagrees(output)};
 }
 
 // Whether the argument, whole and in either case, is the switch "/" or "-" and the letter.
@@ -121,9 +123,15 @@ std::int32_t RunConverter() {
   }
   if (!no_banner) ShowScreen(kBannerScreen);
   // A mode word without its operand is an invalid operand; no address at all converts nothing,
-  // which a run that asks for the status counts as invalid too.
-  const bool valid = !address.empty() && ConvertOperand(*mode, form, operand);
-  return status_on_invalid && !valid ? static_cast<std::int32_t>(kExitInvalidInput) : 0;
+  // which a run that asks for the status counts as invalid too. A disagreement asks for it alone.
+  ListOutcome outcome = {false, false};
+  if (parts == 0 && !address.empty()) {
+    DisplayLine(mode->message);
+  } else if (!address.empty()) {
+    outcome = ConvertOperand(*mode, form, operand);
+  }
+  const bool status = outcome.disagreed || (status_on_invalid && !outcome.all_valid);
+  return status ? static_cast<std::int32_t>(kExitInvalidInput) : 0;
 }
 
 }  // namespace tavrix

@@ -1,5 +1,6 @@
 // The tool's directions, its modes: an address to its number, a number to its dotted form, an
-// address block to its first and last numbers, a range to the blocks that cover it. Each is one
+// address block to its first and last numbers, a range to the blocks that cover it, a string to
+// its readings by the rules of other software (the dialect check). Each is one
 // row of the modes' table (mode_table.cc), which the single run, the list and the fuzzer all read;
 // a mode is chosen by the mode word that stands where the address would.
 #pragma once
@@ -32,6 +33,9 @@ using PlainWriter = char*(const std::uint32_t* values, std::size_t count, std::s
 
 // Whether an operand's text still lacks a part that the next argument may give.
 using OperandTest = bool(std::string_view operand);
+
+// Whether a converted operand's output asks for status 2 by itself.
+using OutputTest = bool(std::string_view output);
 
 // The second part that an operand on the command line may take from the next arguments that are
 // no switches, while lacks says it lacks it (a block's mask or prefix, a range's last address):
@@ -69,6 +73,9 @@ struct ModeRow {
   const SecondPart* second_part;
   // The list's fast path; nullptr where every line takes the step.
   const PlainLines* plain;
+  // Whether an output asks for status 2 without /e (the dialect check's disagreements); nullptr
+  // where none does.
+  OutputTest* disagrees;
 };
 
 // Every mode, the address first.
@@ -81,9 +88,9 @@ const ModeRow& AddressMode();
 // characters alone; the address's mode for any other argument.
 const ModeRow& ModeOfWord(const Text& argument);
 
-// The most bytes that any mode's step writes: a range's blocks; every row's longest is at most
+// The most bytes that any mode's step writes: a dialect line; every row's longest is at most
 // this.
-inline constexpr std::size_t kLongestConverted = 1177;
+inline constexpr std::size_t kLongestConverted = 1192;
 
 // The most values that a plain line gives in any mode.
 inline constexpr std::size_t kMostValuesPerLine = 2;

@@ -6,6 +6,7 @@
 #include "conversion/address_block.h"
 #include "conversion/address_range.h"
 #include "conversion/convert_address.h"
+#include "conversion/dialect_line.h"
 #include "conversion/dotted_address.h"
 #include "conversion/dotted_lines.h"
 #include "conversion/plain_number.h"
@@ -76,17 +77,23 @@ constexpr PlainLines kPlainRanges = {ReadPlainRanges, 2, PutRangeBlockLines, Put
 constexpr ModeRow kModes[] = {
     // An address to its number: the tool's first direction, with no word.
     {0, "Invalid IP address!", PutAddressNumber, PutAddressDotted, kLongestDottedAddress, nullptr,
-     &kPlainQuads},
+     &kPlainQuads, nullptr},
     // /r: a number to its dotted form.
     {'R', "Invalid number!", PutNumberAddress, PutNumberAddress, kLongestDottedAddress, nullptr,
-     &kPlainNumbers},
+     &kPlainNumbers, nullptr},
     // /c: a block (ADDRESS/PREFIX, ADDRESS/MASK, or ADDRESS MASK as two arguments) to its first and
     // last numbers.
     {'C', "Invalid address block!", PutBlockBounds<PutDecimalDigits>,
-     PutBlockBounds<PutDottedAddress>, 2 * kLongestDottedAddress + 1, &kBlockMask, &kPlainBlocks},
+     PutBlockBounds<PutDottedAddress>, 2 * kLongestDottedAddress + 1, &kBlockMask, &kPlainBlocks,
+     nullptr},
     // /s: a range (FIRST-LAST, or FIRST LAST as two arguments) to the fewest blocks that cover it.
     {'S', "Invalid address range!", PutRangeBlocksOf, PutRangeBlocksOf, kLongestRangeBlocks,
-     &kRangeLast, &kPlainRanges},
+     &kRangeLast, &kPlainRanges, nullptr},
+    // /a: a string to how the strict rules, inet_aton's, the URL Standard's and the address mode
+    // read it, one line whose readings' disagreement asks for status 2. Its output is dotted
+    // already.
+    {'A', "Invalid string!", PutDialectLine, PutDialectLine, kLongestDialectLine, nullptr, nullptr,
+     DialectLineDisagrees},
 };
 
 // The letters that switches take: no mode word may use them.
@@ -116,7 +123,7 @@ constexpr bool RowsAreComplete() {
   return true;
 }
 static_assert(RowsAreComplete(), "a row of the modes' table is incomplete or repeats a word");
-static_assert(kLongestRangeBlocks == kLongestConverted);
+static_assert(kLongestDialectLine == kLongestConverted);
 
 }  // namespace
 

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reads.push_back({input.substr(at, step)});
   }
   memcon::ScriptInput(memcon::StdInput(), reads);
-  const bool valid = tavrix::RunAddressList(mode, form);
+  const tavrix::ListOutcome outcome = tavrix::RunAddressList(mode, form);
   if (tavrix::StdoutLost() || tavrix::StdinFailed()) Fail("a channel failed", 0, input);
 
   // The two forms of the plain-quad reader at every line start with a whole window after it.
@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The expected output, line by line.
   std::string expected;
   bool expected_valid = true;
+  bool expected_disagreed = false;
   for (std::size_t start = 0; start < input.size();) {
     std::size_t lf = input.find('\n', start);
     bool ended = lf != tavrix::Text::npos;
@@ -134,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.append(converted, tavrix::PutConverted(mode, form, line, converted));
     }
     if (expected.size() == line_start) expected_valid = false;
+    if (mode.disagrees != nullptr && expected.size() != line_start &&
+        mode.disagrees(std::string_view(expected).substr(line_start))) {
+      expected_disagreed = true;
+    }
     expected += tavrix::kLineEnd;
     start = ended ? lf + 1 : input.size();
   }
@@ -146,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Fail("the output differs from the reference", line, input);
   }
-  if (valid != expected_valid) Fail("the list tells another validity than its lines'", 0, input);
+  if (outcome.all_valid != expected_valid || outcome.disagreed != expected_disagreed) {
+    Fail("the list tells another validity than its lines'", 0, input);
+  }
   return 0;
 }

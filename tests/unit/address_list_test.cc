@@ -202,7 +202,7 @@ TEST_F(AddressListTest, LineRulesOfTheOtherModes) {
   for (const ModeCase& c : cases) {
     SetUp();
     memcon::ScriptInput(memcon::StdInput(), c.reads);
-    const bool valid = RunAddressList(ModeOfWord(c.word), c.form);
+    const bool valid = RunAddressList(ModeOfWord(c.word), c.form).all_valid;
     const std::string expected = Output(c.output);
     EXPECT_EQ(memcon::Escape(memcon::Written(memcon::StdOutput())), memcon::Escape(expected))
         << c.what;
@@ -245,7 +245,40 @@ TEST_F(AddressListTest, TellsWhetherEveryLineWasValid) {
   for (const ValidCase& c : cases) {
     SetUp();
     memcon::ScriptInput(memcon::StdInput(), {{c.input}});
-    EXPECT_EQ(RunAddressList(ModeOfWord(c.word)), c.valid) << c.word << " " << c.input.size();
+    EXPECT_EQ(RunAddressList(ModeOfWord(c.word)).all_valid, c.valid)
+        << c.word << " " << c.input.size();
+  }
+}
+
+// The dialect check's lists: every string a line, a disagreement told apart from an invalid line
+// (a string too long to judge, which gives an empty line).
+TEST_F(AddressListTest, TellsWhetherALineDisagreed) {
+  struct DialectCase {
+    std::string input;
+    std::string output;
+    bool valid;
+    bool disagreed;
+  };
+  const std::string too_long(256, '1');
+  const DialectCase cases[] = {
+      {"1.2.3.4\r\nlocalhost",
+       "same\t1.2.3.4\t1.2.3.4\t1.2.3.4\t1.2.3.4\t-\t1.2.3.4" + kEnd +
+           "none\t-\t-\t-\t-\t-\tlocalhost" + kEnd,
+       true, false},
+      {"\n127.1\n",
+       "none\t-\t-\t-\t-\t-\t" + kEnd + "split\t-\t127.0.0.1\t127.0.0.1\t-\tshort-form\t127.1" +
+           kEnd,
+       true, true},
+      {too_long + "\n1.2.3.4\x01\n",
+       kEnd + "split\t-\t-\t-\t1.2.3.4\ttrailing-junk\t1.2.3.4\\x01" + kEnd, false, true},
+  };
+  for (const DialectCase& c : cases) {
+    SetUp();
+    memcon::ScriptInput(memcon::StdInput(), {{c.input}});
+    const ListOutcome outcome = RunAddressList(ModeOfWord("/a"));
+    EXPECT_EQ(memcon::Escape(memcon::Written(memcon::StdOutput())), memcon::Escape(c.output));
+    EXPECT_EQ(outcome.all_valid, c.valid) << memcon::Escape(c.input);
+    EXPECT_EQ(outcome.disagreed, c.disagreed) << memcon::Escape(c.input);
   }
 }
 
@@ -273,7 +306,7 @@ TEST_F(AddressListTest, LongestRangeLinesGoOutWhole) {
     std::string input;
     for (int i = 0; i < 2000; ++i) input += range;
     memcon::ScriptInput(memcon::StdInput(), {{input}});
-    EXPECT_TRUE(RunAddressList(ModeOfWord("/s")));
+    EXPECT_TRUE(RunAddressList(ModeOfWord("/s")).all_valid);
     const std::string output = memcon::Written(memcon::StdOutput());
     const std::size_t lf = output.find('\n');
     ASSERT_NE(lf, std::string::npos);

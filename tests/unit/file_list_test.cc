@@ -28,7 +28,7 @@ class FileListTest : public testing::Test {
                          OutputForm form = OutputForm::kOwn) {
     SetUp();
     memcon::ScriptInput(memcon::StdInput(), {{bytes}});
-    stream_valid = RunAddressList(ModeOfWord(word), form);
+    stream_outcome = RunAddressList(ModeOfWord(word), form);
     return memcon::Written(memcon::StdOutput());
   }
 
@@ -38,14 +38,15 @@ class FileListTest : public testing::Test {
                        std::uint64_t place = 0, OutputForm form = OutputForm::kOwn) {
     SetUp();
     memcon::SetFileContents(memcon::StdInput(), bytes, place);
-    EXPECT_TRUE(RunFileList(ModeOfWord(word), form, &file_valid, unit));
+    EXPECT_TRUE(RunFileList(ModeOfWord(word), form, &file_outcome, unit));
     EXPECT_EQ(memcon::FilePlace(memcon::StdInput()), bytes.size());
     return memcon::Written(memcon::StdOutput());
   }
 
-  // Whether every line was valid, in the last list from a stream and from a file.
-  bool stream_valid = false;
-  bool file_valid = false;
+  // Whether every line was valid, and whether one disagreed, in the last list from a stream and
+  // from a file.
+  ListOutcome stream_outcome = {false, false};
+  ListOutcome file_outcome = {false, false};
 };
 
 struct FileCase {
@@ -78,10 +79,12 @@ TEST_F(FileListTest, EveryCutGivesTheStreamsOutput) {
       {"ranges", "/s", "1.1.1.0-1.1.1.2\n0.0.0.0 255.255.255.255\r\n9.9.9.9-1.1.1.1\n1.2.3.4"},
       {"plain and lenient addresses, dotted", "", "192.168.0.1\n&HC0.&HA8.0.1\n0.0.0.0\n1e2.0.0.1",
        OutputForm::kDotted},
+      {"dialect lines, a disagreement late", "/a",
+       "1.2.3.4\nlocalhost\r\n\n" + std::string(300, 'x') + "\n1.2.3.4\n0x7f.1"},
   };
   for (const FileCase& c : cases) {
     const std::string expected = FromStream(c.word, c.bytes, c.form);
-    const bool valid = stream_valid;
+    const ListOutcome outcome = stream_outcome;
     // Every cut of a short file; of a long one, cuts within and about its long lines.
     const std::vector<std::size_t> units =
         c.bytes.size() < 256
@@ -92,7 +95,8 @@ TEST_F(FileListTest, EveryCutGivesTheStreamsOutput) {
       EXPECT_EQ(memcon::Escape(FromFile(c.word, c.bytes, unit, 0, c.form)),
                 memcon::Escape(expected))
           << c.what << ", units of " << unit;
-      EXPECT_EQ(file_valid, valid) << c.what << ", units of " << unit;
+      EXPECT_EQ(file_outcome.all_valid, outcome.all_valid) << c.what << ", units of " << unit;
+      EXPECT_EQ(file_outcome.disagreed, outcome.disagreed) << c.what << ", units of " << unit;
       EXPECT_FALSE(StdoutLost() || StdinFailed()) << c.what;
     }
   }
@@ -109,12 +113,12 @@ TEST_F(FileListTest, LeavesToTheStreamWhatItDoesNotRun) {
   // One processor, a file of one unit, and a pipe.
   memcon::SetProcessors(1);
   memcon::SetFileContents(memcon::StdInput(), "1.2.3.4\n5.6.7.8\n");
-  EXPECT_FALSE(RunFileList(AddressMode(), OutputForm::kOwn, &file_valid, 4));
+  EXPECT_FALSE(RunFileList(AddressMode(), OutputForm::kOwn, &file_outcome, 4));
   SetUp();
   memcon::SetFileContents(memcon::StdInput(), "1.2.3.4\n5.6.7.8\n");
-  EXPECT_FALSE(RunFileList(AddressMode(), OutputForm::kOwn, &file_valid, 16));
+  EXPECT_FALSE(RunFileList(AddressMode(), OutputForm::kOwn, &file_outcome, 16));
   SetUp();
-  EXPECT_FALSE(RunFileList(AddressMode(), OutputForm::kOwn, &file_valid, 4));
+  EXPECT_FALSE(RunFileList(AddressMode(), OutputForm::kOwn, &file_outcome, 4));
   EXPECT_EQ(memcon::ThreadsCreated(), 0);
   EXPECT_EQ(memcon::Written(memcon::StdOutput()), "");
 }
@@ -127,7 +131,7 @@ TEST_F(FileListTest, AFailedWriteStopsWithWholeLinesWritten) {
   memcon::SetFileContents(memcon::StdInput(), bytes);
   memcon::InjectWrite(0, UINT32_MAX);  // the first write goes through
   memcon::InjectWrite(ERROR_NO_DATA, 0);
-  EXPECT_TRUE(RunFileList(AddressMode(), OutputForm::kOwn, &file_valid, 1000));
+  EXPECT_TRUE(RunFileList(AddressMode(), OutputForm::kOwn, &file_outcome, 1000));
   const std::string written = memcon::Written(memcon::StdOutput());
   EXPECT_TRUE(StdoutLost());
   EXPECT_LT(written.size(), full.size());
@@ -141,7 +145,7 @@ TEST_F(FileListTest, AFailedReadStopsAfterWhatWasConverted) {
   const std::string full = FromStream("", bytes);
   SetUp();
   memcon::SetFileContents(memcon::StdInput(), bytes, 0, bytes.size() / 2);
-  EXPECT_TRUE(RunFileList(AddressMode(), OutputForm::kOwn, &file_valid, 1000));
+  EXPECT_TRUE(RunFileList(AddressMode(), OutputForm::kOwn, &file_outcome, 1000));
   const std::string written = memcon::Written(memcon::StdOutput());
   EXPECT_TRUE(StdinFailed());
   EXPECT_LT(written.size(), full.size());

@@ -36,6 +36,7 @@ const Lines kInvalid = {"Invalid IP address!"};
 const Lines kInvalidNumber = {"Invalid number!"};
 const Lines kInvalidBlock = {"Invalid address block!"};
 const Lines kInvalidRange = {"Invalid address range!"};
+const Lines kInvalidString = {"Invalid string!"};
 const Lines kNothing = {};
 
 Lines Join(Lines a, const Lines& b) {
@@ -68,7 +69,7 @@ Outcome RunTool(const std::string& command_line, std::int32_t status = 0) {
 }
 
 struct Case {
-  const char* tail;
+  std::string tail;
   Lines screen;
   const char* standard_output;
   std::int32_t status = 0;
@@ -223,6 +224,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"/b /s 1.1.1/24 1.1.1.255", kInvalidRange, ""},
                     Case{"/s", Join(kBanner, kInvalidRange), ""},
                     Case{"/b /s /c", kInvalidRange, ""}, Case{"/b /ss 1.1.1.0", kInvalid, ""}));
+
+// The dialect check: one line on standard output, status 2 when the readings disagree, with or
+// without /e; a string too long to judge, or none, is invalid.
+INSTANTIATE_TEST_SUITE_P(
+    DialectCheck, MainFlowTest,
+    testing::Values(
+        Case{"/a 1.2.3.4", kBanner, "same\t1.2.3.4\t1.2.3.4\t1.2.3.4\t1.2.3.4\t-\t1.2.3.4\n"},
+        Case{"/b -A 0127.0.0.1", kNothing,
+             "conflict\t-\t87.0.0.1\t87.0.0.1\t127.0.0.1\tleading-zero\t0127.0.0.1\n", 2},
+        Case{"/b /a \"1.2.3.4 junk\" /e", kNothing,
+             "split\t-\t1.2.3.4\t-\t1.2.3.4\twhitespace,trailing-junk\t1.2.3.4 junk\n", 2},
+        Case{"/b /d /a localhost", kNothing, "none\t-\t-\t-\t-\t-\tlocalhost\n"},
+        Case{"/b /a " + std::string(256, '1'), kInvalidString, ""},
+        Case{"/b /e /a " + std::string(256, '1'), kInvalidString, "", 2},
+        Case{"/a", Join(kBanner, kInvalidString), ""}, Case{"/b /a /e", kInvalidString, "", 2},
+        Case{"/b /a 0127.0.0.1 /?", kHelp, ""}));
 
 // Dotted output (/d) and the status for scripts (/e): whole arguments, either case, "/" or "-",
 // anywhere on the line.
