@@ -3,7 +3,7 @@
 the tool's own address mode each read a string, one tab-separated line per string
 (VERDICT STRICT BSD WHATWG TAVRIX TAGS INPUT), against real readers.
 
-A corpus of some 1,900 tricky strings (hand-written ones, then random spellings of every field
+A corpus of some 1,800 tricky strings (hand-written ones, then random spellings of every field
 form from a seeded generator) goes through `/b /a -` as one list: each line's STRICT against
 Python's ipaddress and glibc's inet_pton, BSD against glibc's inet_aton, WHATWG against Node's
 URL (one run of node for the whole corpus), TAVRIX against the tool's own `/b /d -` on the same
