@@ -58,7 +58,8 @@ HAND_WRITTEN = [
     "1.2.3.4|", "1.2.3.4<", "1.2.3.4>x", "<1.2.3.4>", "1.2.3.4'", '"1.2.3.4"', "1.2.3.4&x",
     "%31.2.3.4", "1.2.3.%34", "1%2e2.3.4", "1%2E2%2E3%2E4", "%", "%zz", "%00", "%2", "%%",
     "1.2.3.4%", "1.2.3.4%20", "%20 1.2.3.4", "%30x7f.1", "%3127.0.0.1", "1.2.3.4%2f5",
-    "%c3%a9.1.2.3", "1.2.3.%C3%A9", "1.2.3.4%80", "%ef%bc%91.2.3.4", "1.2.3.%ff",
+    "%c3%a9.1.2.3", "1.2.3.%C3%A9", "1.2.3.4%80", "%ef%bc%91.2.3.4", "1.2.3.%ff", "1.2.3.%\te9",
+    "1.2.3.%e\r9", "%3\t1.2.3.4",
     "1.2.3.4.", "1.2.3.4..", "....", "", ".", "..", "1.", "1..", "127.1.", "0x7f.1.",
     ".1.2.3", ".1.2.3.4", "1..2.3", "1.2..3", "1.2.3..", "1.2.3.4.5", "1.2.3.4.5.", "1.2.3.4.x",
     "1.2.3.4.0x", "1.2.3.4.5.6.7.8", "0.0.0.0.", "255.255.255.255.",
@@ -242,9 +243,11 @@ def whatwg_readings(strings):
 
 
 def may_go_unjudged(string):
-    """Whether the URL column may be `?`: a byte of 0x80 or above, or a percent escape of one."""
+    """Whether the URL column may be `?`: a byte of 0x80 or above, or a percent escape of one
+    once the URL parser has removed tabs and line ends."""
+    url_text = re.sub(rb"[\t\r\n]", b"", string)
     return any(byte >= 0x80 for byte in string) or bool(re.search(rb"%[89a-fA-F][0-9a-fA-F]",
-                                                                   string))
+                                                                   url_text))
 
 
 def verdict(readings):
@@ -442,9 +445,11 @@ def main():
                f"stderr {err[:200]!r}", f"expected status {want_status}, {want_lines} lines")
 
     # Single runs of a sample of the strings that a command line passes whole, several at a time:
-    # the list's line, status 2 for split or conflict.
+    # the list's line, status 2 for split or conflict. Not a string that reads as a switch, nor
+    # one that holds a help switch (which wins wherever it stands on the command line).
     passes_whole = [s for s in rows if s and s[:1] not in (b"/", b"-")
-                    and not any(byte in b" \t\r\0'\"" or byte >= 0x80 for byte in s)]
+                    and not any(byte in b" \t\r\0'\"" or byte >= 0x80 for byte in s)
+                    and not re.search(rb"[/-][hH?]", s)]
     # (Natively the table's strings too; under wine, where each run costs far more, a sample.)
     sample = random.Random(6943).sample(passes_whole, 30 if args.wine_run else 200)
     if not args.wine_run:
