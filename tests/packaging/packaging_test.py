@@ -46,7 +46,8 @@ def fresh(directory):
 MAN_MACROS = {"TH", "SH", "SS", "PP", "TP", "IP", "RS", "RE", "B", "I", "BR", "RB", "BI", "IB",
               "IR", "RI", "nf", "fi", "br", "sp"}
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ADDRESSES", "NUMBERS", "BLOCKS",
-                "OUTPUT", "LIST", "TERMINAL", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "NOTES"]
+                "DIALECT CHECK", "OUTPUT", "LIST", "TERMINAL", "EXIT STATUS", "ENVIRONMENT",
+                "EXAMPLES", "NOTES"]
 # The files that a native install and the .deb hold, below the prefix; the .deb of a static tool
 # comes with the lintian override that says its static link is deliberate, which is Debian's
 # alone and so never installed by a plain install.
