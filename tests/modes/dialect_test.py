@@ -15,7 +15,6 @@ string, a string one byte too long, the help switch and the banner.
 Usage: dialect_test.py TOOL                          (the native build: LF line ends)
        dialect_test.py --wine-run SCRIPT --prefix DIR Tavrix.exe   (under wine: CR LF)
 """
-import argparse
 import concurrent.futures
 import ctypes
 import ctypes.util
@@ -28,6 +27,9 @@ import shutil
 import socket
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from tool_runs import tool_from_arguments  # noqa: E402
 
 TIMEOUT = 120.0  # seconds: a bound on a hang, never a speed goal
 LONGEST = 255  # bytes: a longer string is not judged
@@ -308,21 +310,7 @@ TABLE = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine-run")
-    parser.add_argument("--prefix")
-    parser.add_argument("tool")
-    args = parser.parse_args()
-    command = [os.path.abspath(args.tool)]
-    line_end = b"\n"
-    if args.wine_run:
-        command = [args.wine_run, "--prefix", args.prefix, *command]
-        line_end = b"\r\n"
-
-    def run(arguments, given=b""):
-        done = subprocess.run(command + arguments, input=given, capture_output=True,
-                              timeout=TIMEOUT, start_new_session=True)
-        return done.returncode, done.stdout, done.stderr
+    run, line_end, under_wine = tool_from_arguments(TIMEOUT)
 
     failures = 0
 
@@ -451,8 +439,8 @@ def main():
                     and not any(byte in b" \t\r\0'\"" or byte >= 0x80 for byte in s)
                     and not re.search(rb"[/-][hH?]", s)]
     # (Natively the table's strings too; under wine, where each run costs far more, a sample.)
-    sample = random.Random(6943).sample(passes_whole, 30 if args.wine_run else 200)
-    if not args.wine_run:
+    sample = random.Random(6943).sample(passes_whole, 30 if under_wine else 200)
+    if not under_wine:
         sample = sorted(set(sample) | {s for s, _ in TABLE if s in passes_whole})
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=8)
     outcomes = list(pool.map(lambda s: run(["/b", "/a", s.decode()]), sample))

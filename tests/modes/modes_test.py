@@ -14,13 +14,14 @@ costs much more). Lists: `/r -`, `/c -` (prefixes and masks), `/s -` (every form
 Usage: modes_test.py TOOL                          (the native build: LF line ends)
        modes_test.py --wine-run SCRIPT --prefix DIR Tavrix.exe   (under wine: CR LF)
 """
-import argparse
 import concurrent.futures
 import ipaddress
 import os
 import random
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from tool_runs import tool_from_arguments  # noqa: E402
 
 TIMEOUT = 120.0  # seconds: a bound on a hang, never a speed goal
 
@@ -247,25 +248,11 @@ def random_single_runs(rng, count):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine-run")
-    parser.add_argument("--prefix")
-    parser.add_argument("tool")
-    args = parser.parse_args()
-    command = [os.path.abspath(args.tool)]
-    line_end = b"\n"
-    if args.wine_run:
-        command = [args.wine_run, "--prefix", args.prefix, *command]
-        line_end = b"\r\n"
-
-    def run(arguments, given=b""):
-        done = subprocess.run(command + arguments, input=given, capture_output=True,
-                              timeout=TIMEOUT, start_new_session=True)
-        return done.returncode, done.stdout, done.stderr
+    run, line_end, under_wine = tool_from_arguments(TIMEOUT)
 
     failures = 0
     # Several runs at a time: under wine each run costs most of a second.
-    pool = concurrent.futures.ThreadPoolExecutor(max_workers=8 if args.wine_run else 4)
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=8 if under_wine else 4)
     case_outcomes = pool.map(lambda case: run(case[0]), CASES)
     for case, (status, out, err) in zip(CASES, case_outcomes):
         arguments, expected = case[0], case[1]
@@ -279,7 +266,7 @@ def main():
     rng = random.Random(24)
     # Random single runs: thousands natively; under wine, where a run takes far longer, a sample,
     # several at a time.
-    singles = random_single_runs(rng, 120 if args.wine_run else 3000)
+    singles = random_single_runs(rng, 120 if under_wine else 3000)
     outcomes = list(pool.map(lambda single: run(single[0] + ["/e"]), singles))
     pool.shutdown()
     wrong = [(arguments, expected, outcome) for (arguments, expected), outcome
