@@ -33,6 +33,20 @@ def copy_and_evict(source, folder, name):
     return target
 
 
+
+def find_wineserver():
+    """wineserver: on PATH where the wine package links it there (Debian 12 and 13), else in
+    wine's own library folder, where Debian's wine 10 alone puts it, as tests/win32/wine-run
+    finds it."""
+    found = shutil.which("wineserver")
+    candidates = ["/usr/lib/i386-linux-gnu/wine/wineserver",
+                  "/usr/lib/x86_64-linux-gnu/wine/wineserver", "/usr/lib/wine/wineserver",
+                  "/usr/lib/wine/wineserver32", "/usr/lib/wine/wineserver64"]
+    found = found or next((c for c in candidates if os.access(c, os.X_OK)), None)
+    if found is None:
+        sys.exit("list_wine_bench.py: no wineserver on PATH or in wine's library folders")
+    return found
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tool")
@@ -61,7 +75,9 @@ def main():
     env.pop("WAYLAND_DISPLAY", None)
     subprocess.run(["wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    server = subprocess.Popen(["wineserver", "--foreground", "--persistent"], env=env)
+    wineserver = find_wineserver()
+    env["WINESERVER"] = wineserver
+    server = subprocess.Popen([wineserver, "--foreground", "--persistent"], env=env)
     try:
         cases = {"Tavrix.exe /b -": [tool, "/b", "-"], "mingw C loop": [c_loop]}
 
@@ -99,7 +115,7 @@ def main():
             print(f"{name:24} {median * 1e3:10.1f} ms {median * 1e9 / args.lines:8.1f} ns a line")
         print(f"ratio to the C loop: {statistics.median(ratios):.3f}")
     finally:
-        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run([wineserver, "-k"], env=env)
         server.wait()
         os.unlink(listing)
 
