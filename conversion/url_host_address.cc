@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "conversion/numbers_and_dots.h"
 
 namespace tavrix {
 
@@ -33,18 +34,11 @@ bool IsForbiddenInDomain(char c) {
   return false;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of an IPv4 number: hexadecimal after "0x", octal after a leading "0", decimal
 // otherwise, the prefix alone 0; nothing when it is empty or holds a digit of no such base.
 std::optional<std::uint64_t> ReadIpv4Number(std::string_view part) {
   if (part.empty()) return std::nullopt;
-  unsigned base = 10;
+  int base = 10;
   if (part.size() >= 2 && part[0] == '0' && part[1] == 'x') {
     base = 16;
     part.remove_prefix(2);
@@ -54,9 +48,11 @@ std::optional<std::uint64_t> ReadIpv4Number(std::string_view part) {
   }
   std::uint64_t value = 0;
   for (char c : part) {
-    const int digit = HexValue(c);
-    if (digit < 0 || static_cast<unsigned>(digit) >= base) return std::nullopt;
-    if (value < kPastAnyNumber) value = value * base + static_cast<unsigned>(digit);
+    const int digit = DigitOfBase(c, base);
+    if (digit < 0) return std::nullopt;
+    if (value < kPastAnyNumber) {
+      value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    }
   }
   return value;
 }
@@ -81,7 +77,7 @@ bool EndsInNumber(std::string_view host) {
   if (digits) return true;
   if (last->size() < 2 || last->substr(0, 2) != "0x") return false;
   for (char c : last->substr(2)) {
-    if (HexValue(c) < 0) return false;
+    if (DigitOfBase(c, 16) < 0) return false;
   }
   return true;
 }
@@ -102,13 +98,7 @@ std::optional<std::uint32_t> ParseIpv4Host(std::string_view host) {
     if (point == std::string_view::npos) break;
     from = point + 1;
   }
-  std::uint64_t address = 0;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    if (numbers[i] > 255) return std::nullopt;
-    address |= numbers[i] << (8 * (3 - i));
-  }
-  if (numbers[count - 1] >> (8 * (5 - count)) != 0) return std::nullopt;
-  return static_cast<std::uint32_t>(address | numbers[count - 1]);
+  return JoinAddressNumbers(numbers, count);
 }
 
 // The host's percent-decoding, lower-cased as the ASCII domain's mapping is, tabs and newlines
@@ -118,9 +108,9 @@ Text DecodedHost(std::string_view host) {
   decoded.reserve(host.size());
   for (std::size_t at = 0; at < host.size(); ++at) {
     char c = host[at];
-    if (c == '%' && at + 2 < host.size() && HexValue(host[at + 1]) >= 0 &&
-        HexValue(host[at + 2]) >= 0) {
-      c = static_cast<char>(HexValue(host[at + 1]) * 16 + HexValue(host[at + 2]));
+    if (c == '%' && at + 2 < host.size() && DigitOfBase(host[at + 1], 16) >= 0 &&
+        DigitOfBase(host[at + 2], 16) >= 0) {
+      c = static_cast<char>(DigitOfBase(host[at + 1], 16) * 16 + DigitOfBase(host[at + 2], 16));
       at += 2;
     }
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -34,13 +34,13 @@ ListOutcome RunAddressList(const ModeRow& mode, OutputForm form) {
     std::size_t got = StdinRead(input.get(), kReadBlock);
     if (got == 0) break;
     if (!PutListBytes(lines, input.get(), input.get() + got) || !HandOnOutput(lines)) {
-      return {!lines.invalid, lines.disagreed};
+      return OutcomeOf(lines);
     }
   }
   // The last line without an LF counts, unless a failed read cut it.
-  if (!StdinFailed() && !PutUnendedLine(lines)) return {!lines.invalid, lines.disagreed};
+  if (!StdinFailed() && !PutUnendedLine(lines)) return OutcomeOf(lines);
   HandOnOutput(lines);
-  return {!lines.invalid, lines.disagreed};
+  return OutcomeOf(lines);
 }
 
 }  // namespace tavrix

@@ -32,8 +32,7 @@ bool PutLine(ListLines& lines, std::string_view line, bool overlong, bool ended_
                            : PutConverted(*lines.mode, lines.form, line, out);
   if (length == 0) {
     lines.invalid = true;
-  } else if (lines.mode->disagrees != nullptr &&
-             lines.mode->disagrees(std::string_view(out, length))) {
+  } else if (OutputDisagrees(*lines.mode, std::string_view(out, length))) {
     lines.disagreed = true;
   }
   std::memcpy(out + length, kLineEnd, kLineEndSize);
@@ -116,6 +115,8 @@ void StartListLines(ListLines& lines, const ModeRow& mode, OutputForm form, std:
   lines.invalid = false;
   lines.disagreed = false;
 }
+
+ListOutcome OutcomeOf(const ListLines& lines) { return {!lines.invalid, lines.disagreed}; }
 
 bool HandOnOutput(ListLines& lines) { return lines.pending == 0 || lines.hand_on(lines); }
 

@@ -38,6 +38,9 @@ struct ListOutcome {
   bool disagreed;
 };
 
+// The outcome of the lines converted so far.
+ListOutcome OutcomeOf(const ListLines& lines);
+
 // The least output block that a driver gives: the least batch of the longest output lines.
 inline constexpr std::size_t kListOutputRoom = std::size_t{1} << 15;
 

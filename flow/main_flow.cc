@@ -26,19 +26,20 @@ bool HoldsHelpSwitch(const Text& upper_tail) {
 }
 
 // The operand converted in the mode: its text on standard output, or the mode's message on the
-// console; "-" reads the list in that mode instead. Gives whether the operand (every line of the
-// list) was valid, and whether an output asked for status 2 by itself.
+// console, as for a mode word without an operand (empty); "-" reads the list in that mode instead.
+// Gives whether the operand (every line of the list) was valid, and whether an output asked for
+// status 2 by itself.
 ListOutcome ConvertOperand(const ModeRow& mode, OutputForm form, const Text& operand) {
   if (operand == kListAddress) return RunAddressList(mode, form);
   char converted[kLongestConverted];
-  const std::size_t length = PutConverted(mode, form, operand, converted);
+  const std::size_t length = operand.empty() ? 0 : PutConverted(mode, form, operand, converted);
   if (length == 0) {
     DisplayLine(mode.message);
     return {false, false};
   }
   const Text output(converted, length);
   StdoutLine(output);
-  return {true, mode.disagrees != nullptr && mode.disagrees(output)};
+  return {true, OutputDisagrees(mode, output)};
 }
 
 // Whether the argument, whole and in either case, is the switch "/" or "-" and the letter.
@@ -124,12 +125,8 @@ std::int32_t RunConverter() {
   if (!no_banner) ShowScreen(kBannerScreen);
   // A mode word without its operand is an invalid operand; no address at all converts nothing,
   // which a run that asks for the status counts as invalid too. A disagreement asks for it alone.
-  ListOutcome outcome = {false, false};
-  if (parts == 0 && !address.empty()) {
-    DisplayLine(mode->message);
-  } else if (!address.empty()) {
-    outcome = ConvertOperand(*mode, form, operand);
-  }
+  const ListOutcome outcome =
+      address.empty() ? ListOutcome{false, false} : ConvertOperand(*mode, form, operand);
   const bool status = outcome.disagreed || (status_on_invalid && !outcome.all_valid);
   return status ? static_cast<std::int32_t>(kExitInvalidInput) : 0;
 }

@@ -20,4 +20,8 @@ std::size_t PutConverted(const ModeRow& mode, OutputForm form, std::string_view 
   return (form == OutputForm::kDotted ? mode.convert_dotted : mode.convert)(operand, out);
 }
 
+bool OutputDisagrees(const ModeRow& mode, std::string_view output) {
+  return mode.disagrees != nullptr && mode.disagrees(output);
+}
+
 }  // namespace tavrix

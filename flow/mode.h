@@ -99,4 +99,7 @@ inline constexpr std::size_t kMostValuesPerLine = 2;
 // gives the count of bytes, 0 when the operand is not valid.
 std::size_t PutConverted(const ModeRow& mode, OutputForm form, std::string_view operand, char* out);
 
+// Whether `output`, converted in `mode`, asks for status 2 by itself (the mode's `disagrees`).
+bool OutputDisagrees(const ModeRow& mode, std::string_view output);
+
 }  // namespace tavrix

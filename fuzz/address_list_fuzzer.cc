@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.append(converted, tavrix::PutConverted(mode, form, line, converted));
     }
     if (expected.size() == line_start) expected_valid = false;
-    if (mode.disagrees != nullptr && expected.size() != line_start &&
-        mode.disagrees(std::string_view(expected).substr(line_start))) {
+    if (expected.size() != line_start &&
+        tavrix::OutputDisagrees(mode, std::string_view(expected).substr(line_start))) {
       expected_disagreed = true;
     }
     expected += tavrix::kLineEnd;
