@@ -186,6 +186,15 @@ bool StartAndSetUp(Copy& copy, const Kind& kind) {
   return copy.started && WaitForModes([&](Modes modes) { return SetUp(kind, modes); });
 }
 
+// Starts the pair's list and single run, the single run first or second, each once the one before
+// has set its modes; gives whether both set theirs up.
+bool StartPair(const Pair& pair, bool single_first, Copy& list, Copy& single) {
+  Copy& first = single_first ? single : list;
+  Copy& second = single_first ? list : single;
+  return StartAndSetUp(first, single_first ? pair.single : pair.list) &&
+         StartAndSetUp(second, single_first ? pair.list : pair.single);
+}
+
 // The console's record, opened by this test as a copy of the tool opens it, and held open, so
 // that it stays when the copies end.
 class HeldRecord {
@@ -485,10 +494,8 @@ int CheckOrders() {
       bool single_ends_first = order % 2 == 0;
       Copy list;
       Copy single;
-      Copy& first = single_first ? single : list;
-      Copy& second = single_first ? list : single;
-      bool set_up = StartAndSetUp(first, single_first ? pair.single : pair.list) &&
-                    StartAndSetUp(second, single_first ? pair.list : pair.single);
+      const Copy& first = single_first ? single : list;
+      bool set_up = StartPair(pair, single_first, list, single);
       Sleep(50);
       End(single_ends_first ? single : list);
       End(single_ends_first ? list : single);
@@ -511,8 +518,7 @@ int CheckOrders() {
     Copy single;
     Copy& first = single_first ? single : list;
     Copy& second = single_first ? list : single;
-    bool set_up = StartAndSetUp(first, single_first ? pair.single : pair.list) &&
-                  StartAndSetUp(second, single_first ? pair.list : pair.single);
+    bool set_up = StartPair(pair, single_first, list, single);
     Sleep(50);
     Copy& killed = kill_first ? first : second;
     Copy& other = kill_first ? second : first;
