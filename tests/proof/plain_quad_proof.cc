@@ -420,6 +420,29 @@ char AlphabetByte(std::mt19937_64& random) {
   return i == sizeof kAlphabet - 1 ? '\0' : i == sizeof kAlphabet ? '\x80' : '\xFF';
 }
 
+char SlashOrAlphabetByte(std::mt19937_64& random) {
+  return random() % 8 == 0 ? '/' : AlphabetByte(random);
+}
+
+// One to three bytes of `line` replaced, inserted or dropped, each new one a slash now and then.
+void EditLine(std::string& line, std::mt19937_64& random) {
+  const int edits = 1 + static_cast<int>(random() % 3);
+  for (int e = 0; e < edits; ++e) {
+    const std::size_t where = random() % (line.size() + 1);
+    switch (random() % 3) {
+      case 0:
+        if (where < line.size()) line[where] = SlashOrAlphabetByte(random);
+        break;
+      case 1:
+        line.insert(where, 1, SlashOrAlphabetByte(random));
+        break;
+      default:
+        if (where < line.size()) line.erase(where, 1);
+        break;
+    }
+  }
+}
+
 constexpr std::uint64_t kMissesPerTask = std::uint64_t{1} << 20;
 
 std::string CheckNearMisses(std::uint64_t task, const Window& window) {
@@ -826,23 +849,7 @@ std::string CheckBlocks(std::uint64_t task, const Window& window) {
       line += '/';
       line += BlockPrefix(random);
       line += random() % 4 == 0 ? "\r\n" : "\n";
-      if (edited) {
-        const int edits = 1 + static_cast<int>(random() % 3);
-        for (int e = 0; e < edits; ++e) {
-          const std::size_t where = random() % (line.size() + 1);
-          switch (random() % 3) {
-            case 0:
-              if (where < line.size()) line[where] = random() % 8 == 0 ? '/' : AlphabetByte(random);
-              break;
-            case 1:
-              line.insert(where, 1, random() % 8 == 0 ? '/' : AlphabetByte(random));
-              break;
-            default:
-              if (where < line.size()) line.erase(where, 1);
-              break;
-          }
-        }
-      }
+      if (edited) EditLine(line, random);
     }
     if (line.size() > sizeof bytes) line.resize(sizeof bytes);
     std::memcpy(bytes, line.data(), line.size());
@@ -918,10 +925,6 @@ std::string PlainQuadText(std::mt19937_64& random) {
     if (shift > 0) line += '.';
   }
   return line;
-}
-
-char SlashOrAlphabetByte(std::mt19937_64& random) {
-  return random() % 8 == 0 ? '/' : AlphabetByte(random);
 }
 
 std::string PlainNumberText(std::mt19937_64& random) {
@@ -1680,23 +1683,7 @@ std::string CheckPairs(const PairKind& kind, std::uint64_t task, const Window& w
       for (std::size_t k = 0; k < length; ++k) line += SlashOrAlphabetByte(random);
     } else {
       line = PairText(kind, random) + (random() % 4 == 0 ? "\r\n" : "\n");
-      if (edited) {
-        const int edits = 1 + static_cast<int>(random() % 3);
-        for (int e = 0; e < edits; ++e) {
-          const std::size_t where = random() % (line.size() + 1);
-          switch (random() % 3) {
-            case 0:
-              if (where < line.size()) line[where] = SlashOrAlphabetByte(random);
-              break;
-            case 1:
-              line.insert(where, 1, SlashOrAlphabetByte(random));
-              break;
-            default:
-              if (where < line.size()) line.erase(where, 1);
-              break;
-          }
-        }
-      }
+      if (edited) EditLine(line, random);
     }
     if (line.size() > sizeof bytes) line.resize(sizeof bytes);
     std::memcpy(bytes, line.data(), line.size());
